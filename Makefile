@@ -1,0 +1,47 @@
+# The two set-up commands: `make run` opens Korvel, `make test` runs every test.
+# Each installs what is missing (Debian packages), configures CMake with Ninja and builds.
+
+BUILD ?= build/default
+ASAN_BUILD ?= build/asan
+CMAKE_FLAGS ?=
+# Warnings are fatal in CI and in the sanitizer build; locally they are only shown.
+WERROR := $(if $(CI),ON,OFF)
+
+.PHONY: all deps build run test test-asan bench format format-check clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh build run test
+
+build: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKORVEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)
+
+run: build
+	@$(BUILD)/cli/korvel-calc --length 50000 --speed 1.6 --capacity 200 --lift 5000 \
+	  --width 800 --diameter 500
+
+test: build test-asan
+	@ctest --test-dir $(BUILD) --output-on-failure -j2
+
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=ON \
+	  -DKORVEL_WERROR=ON -DKORVEL_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(ASAN_BUILD)
+	@ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j2
+
+bench: build
+	@$(BUILD)/bench/korvel_bench
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+clean:
+	rm -rf build

@@ -1,0 +1,121 @@
+#include "calc/drive.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "calc/numbers.h"
+
+namespace korvel {
+namespace {
+
+// A table row: the value applies from `from` up, rows tested from the top.
+struct Band {
+    float from;
+    float value;
+};
+
+constexpr float kBelowAll = -std::numeric_limits<float>::infinity();
+
+// Moving mass of the belt and the turning parts of the idlers per metre of conveyor, by
+// belt width (mm), from the standard belt-conveyor design tables.
+constexpr std::array<Band, 8> kMovingMass{{
+    {1800, 120},
+    {1600, 105},
+    {1400, 85},
+    {1200, 70},
+    {1000, 56},
+    {800, 40},
+    {650, 28},
+    {kBelowAll, 17},
+}};
+
+// Length coefficient C of the secondary resistances, by horizontal length (m), from the
+// same design tables. It falls with the length except that 400-500 m takes 1.35 against
+// the 1.33 of 300-400 m, as the source table has it.
+constexpr std::array<Band, 27> kLengthCoefficient{{
+    {900, 1.08f}, {800, 1.11f}, {700, 1.13f}, {600, 1.17f}, {500, 1.2f},  {400, 1.35f},
+    {300, 1.33f}, {250, 1.38f}, {200, 1.47f}, {160, 1.59f}, {125, 1.65f}, {100, 1.8f},
+    {80, 1.9f},   {63, 2.0f},   {50, 2.2f},   {40, 2.4f},   {32, 2.6f},   {25, 2.9f},
+    {20, 3.2f},   {16, 3.6f},   {10, 4.1f},   {9, 4.5f},    {8, 5.1f},    {6, 5.9f},
+    {5, 6.6f},    {4, 7.6f},    {kBelowAll, 9.0f},
+}};
+
+template <std::size_t N>
+constexpr bool Descending(const std::array<Band, N>& table) {
+    for (std::size_t i = 1; i < N; ++i) {
+        if (!(table[i].from < table[i - 1].from)) {
+            return false;
+        }
+    }
+    return table[N - 1].from == kBelowAll;
+}
+static_assert(Descending(kMovingMass), "rows from the widest down, ending with any width");
+static_assert(Descending(kLengthCoefficient), "rows from the longest down, ending with any");
+
+template <std::size_t N>
+float Lookup(const std::array<Band, N>& table, float key) {
+    for (const Band& band : table) {
+        if (key >= band.from) {
+            return band.value;
+        }
+    }
+    return table[N - 1].value;  // only NaN gets here; inputs are checked to be finite
+}
+
+// Constants as they take part: 0.03 enters as a single-precision number, the rest as
+// doubles (367, 500 and 1000 are exact either way).
+constexpr double kHoursFactor = 3.6;
+constexpr double kFrictionFactor = static_cast<double>(0.03f);
+constexpr double kPowerDivisor = 367.0;
+constexpr double kTorqueFactor = 500.0;
+constexpr double kForceFactor = 1000.0;
+constexpr double kEfficiency = 0.93;
+
+}  // namespace
+
+float MovingMass(float width) { return Lookup(kMovingMass, width); }
+
+float LengthCoefficient(float length) { return Lookup(kLengthCoefficient, length); }
+
+DriveComputation ComputeDriveResult(const ConveyorInputs& in) {
+    const double g = MovingMass(in.width);
+    const double k = LengthCoefficient(in.length);
+    const double v = in.speed;
+    const double q = in.capacity;
+
+    // One double operation per step, in this order; only the power is rounded to single.
+    const double m = ((g * kHoursFactor) * v) + q;
+    const double n = ((k * kFrictionFactor) * static_cast<double>(in.length)) / kPowerDivisor;
+    const double z = (static_cast<double>(in.lift) * q) / kPowerDivisor;
+    const float power = static_cast<float>((m * n) + z);
+    if (v == 0.0) {
+        return {DriveFault::ZeroSpeed, {}};
+    }
+    if (!std::isfinite(power)) {
+        return {DriveFault::OutOfRange, {}};
+    }
+    // Torque and force come from the rounded power.
+    const double p = power;
+    const double torque = (((static_cast<double>(in.diameter) * p) / v) * kTorqueFactor) *
+                          kEfficiency;
+    const double force = ((p / v) * kForceFactor) * kEfficiency;
+    if (!FitsInt32(torque) || !FitsInt32(force)) {
+        return {DriveFault::OutOfRange, {}};
+    }
+    return {DriveFault::None, {power, RoundToInt32(torque), RoundToInt32(force)}};
+}
+
+PanelOutcome DriveResultOutcome(const DriveResult& result) {
+    PanelOutcome outcome{10, kFaceSongTi, {}};
+    outcome.steps.reserve(8);
+    outcome.steps.resize(3);
+    outcome.steps.push_back({StepKind::TextLine, "电  滚  功  率 =  " + SingleToText(result.power) + " (kw)", 0});
+    outcome.steps.emplace_back();
+    outcome.steps.push_back({StepKind::TextLine, "电  滚  转  矩 =  " + Int32ToText(result.torque) + " (N·m)", 0});
+    outcome.steps.emplace_back();
+    outcome.steps.push_back({StepKind::TextLine, "电滚园周驱动力 =  " + Int32ToText(result.force) + " (N)", 0});
+    return outcome;
+}
+
+}  // namespace korvel

@@ -1,0 +1,61 @@
+#include "calc/inputs.h"
+
+#include <cmath>
+
+#include "calc/numbers.h"
+
+namespace korvel {
+namespace {
+
+float ToSingle(std::string_view text) { return static_cast<float>(TextToNumber(text)); }
+
+// mm typed, m carried: the division happens in double, the rounding to single once after it.
+float MillimetresToMetres(std::string_view text) {
+    return static_cast<float>(TextToNumber(text) / 1000.0);
+}
+
+}  // namespace
+
+ConveyorInputs ReadInputs(const InputTexts& texts) {
+    ConveyorInputs inputs;
+    inputs.length = MillimetresToMetres(texts.length);
+    inputs.speed = ToSingle(texts.speed);
+    inputs.capacity = ToSingle(texts.capacity);
+    inputs.lift = MillimetresToMetres(texts.lift);
+    inputs.width = ToSingle(texts.width);
+    inputs.diameter = MillimetresToMetres(texts.diameter);
+    return inputs;
+}
+
+PanelOutcome MissingParametersOutcome() {
+    return MessageOutcome(20, kFaceXingKai, 2, "参数不全，请重输", 1);
+}
+
+bool IsComplete(const InputTexts& texts) {
+    for (std::string_view text :
+         {texts.length, texts.capacity, texts.lift, texts.speed, texts.width, texts.diameter}) {
+        if (text.empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<PanelOutcome> CheckCompleteness(const InputTexts& texts) {
+    if (IsComplete(texts)) {
+        return std::nullopt;
+    }
+    return MissingParametersOutcome();
+}
+
+bool AllFinite(const ConveyorInputs& inputs) {
+    for (float value : {inputs.width, inputs.speed, inputs.capacity, inputs.length, inputs.lift,
+                        inputs.diameter}) {
+        if (!std::isfinite(value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace korvel

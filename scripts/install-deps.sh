@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a group of make targets needs, and only those that are
+# missing, so a second run is quiet and quick. Usage: install-deps.sh GROUP...
+# Groups: build (compile the calculator and its tests), run (open the window),
+#         test (every test, benchmark tool and checker that `make test` uses).
+set -euo pipefail
+
+declare -A groups
+groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev"
+groups[run]="qt6-base-dev qt6-qpa-plugins fonts-noto-cjk fonts-arphic-ukai"
+groups[test]="python3 clang libclang-rt-14-dev xvfb xauth xdotool openbox x11-utils hyperfine"
+
+wanted=()
+for group in "$@"; do
+  [[ -n ${groups[$group]+x} ]] || { echo "install-deps: unknown group '$group'" >&2; exit 2; }
+  read -r -a packages <<<"${groups[$group]}"
+  wanted+=("${packages[@]}")
+done
+
+missing=()
+for package in "${wanted[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+((${#missing[@]} == 0)) && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+((EUID == 0)) || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
