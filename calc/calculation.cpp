@@ -85,6 +85,8 @@ PanelOutcome OutcomeOf(const Calculation& calculation) {
     return MissingParametersOutcome();
 }
 
-PanelOutcome CalculateOutcome(const InputTexts& texts) { return OutcomeOf(Calculate(texts)); }
+PanelOutcome CalculateOutcome(const InputTexts& texts) {
+    return OutcomeOf(Calculate(texts));
+}
 
 }  // namespace korvel

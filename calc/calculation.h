@@ -28,9 +28,9 @@ enum class InputError {
 // What one calculation decided, before any text is built.
 struct Calculation {
     OutcomeKind kind = OutcomeKind::Missing;
-    const LimitRule* rule = nullptr;  // for Limit
+    const LimitRule* rule = nullptr;      // for Limit
     InputError error = InputError::None;  // for Error
-    DriveResult result;                 // for Result
+    DriveResult result;                   // for Result
 };
 
 Calculation Calculate(const InputTexts& texts);

@@ -34,10 +34,10 @@ constexpr std::array<Band, 8> kMovingMass{{
 // same design tables. It falls with the length except that 400-500 m takes 1.35 against
 // the 1.33 of 300-400 m, as the source table has it.
 constexpr std::array<Band, 27> kLengthCoefficient{{
-    {900, 1.08f}, {800, 1.11f}, {700, 1.13f}, {600, 1.17f}, {500, 1.2f},  {400, 1.35f},
-    {300, 1.33f}, {250, 1.38f}, {200, 1.47f}, {160, 1.59f}, {125, 1.65f}, {100, 1.8f},
-    {80, 1.9f},   {63, 2.0f},   {50, 2.2f},   {40, 2.4f},   {32, 2.6f},   {25, 2.9f},
-    {20, 3.2f},   {16, 3.6f},   {10, 4.1f},   {9, 4.5f},    {8, 5.1f},    {6, 5.9f},
+    {900, 1.08f}, {800, 1.11f}, {700, 1.13f},      {600, 1.17f}, {500, 1.2f},  {400, 1.35f},
+    {300, 1.33f}, {250, 1.38f}, {200, 1.47f},      {160, 1.59f}, {125, 1.65f}, {100, 1.8f},
+    {80, 1.9f},   {63, 2.0f},   {50, 2.2f},        {40, 2.4f},   {32, 2.6f},   {25, 2.9f},
+    {20, 3.2f},   {16, 3.6f},   {10, 4.1f},        {9, 4.5f},    {8, 5.1f},    {6, 5.9f},
     {5, 6.6f},    {4, 7.6f},    {kBelowAll, 9.0f},
 }};
 
@@ -74,9 +74,13 @@ constexpr double kEfficiency = 0.93;
 
 }  // namespace
 
-float MovingMass(float width) { return Lookup(kMovingMass, width); }
+float MovingMass(float width) {
+    return Lookup(kMovingMass, width);
+}
 
-float LengthCoefficient(float length) { return Lookup(kLengthCoefficient, length); }
+float LengthCoefficient(float length) {
+    return Lookup(kLengthCoefficient, length);
+}
 
 DriveComputation ComputeDriveResult(const ConveyorInputs& in) {
     const double g = MovingMass(in.width);
@@ -97,8 +101,8 @@ DriveComputation ComputeDriveResult(const ConveyorInputs& in) {
     }
     // Torque and force come from the rounded power.
     const double p = power;
-    const double torque = (((static_cast<double>(in.diameter) * p) / v) * kTorqueFactor) *
-                          kEfficiency;
+    const double torque =
+        (((static_cast<double>(in.diameter) * p) / v) * kTorqueFactor) * kEfficiency;
     const double force = ((p / v) * kForceFactor) * kEfficiency;
     if (!FitsInt32(torque) || !FitsInt32(force)) {
         return {DriveFault::OutOfRange, {}};
@@ -110,11 +114,14 @@ PanelOutcome DriveResultOutcome(const DriveResult& result) {
     PanelOutcome outcome{10, kFaceSongTi, {}};
     outcome.steps.reserve(8);
     outcome.steps.resize(3);
-    outcome.steps.push_back({StepKind::TextLine, "电  滚  功  率 =  " + SingleToText(result.power) + " (kw)", 0});
+    outcome.steps.push_back(
+        {StepKind::TextLine, "电  滚  功  率 =  " + SingleToText(result.power) + " (kw)", 0});
     outcome.steps.emplace_back();
-    outcome.steps.push_back({StepKind::TextLine, "电  滚  转  矩 =  " + Int32ToText(result.torque) + " (N·m)", 0});
+    outcome.steps.push_back(
+        {StepKind::TextLine, "电  滚  转  矩 =  " + Int32ToText(result.torque) + " (N·m)", 0});
     outcome.steps.emplace_back();
-    outcome.steps.push_back({StepKind::TextLine, "电滚园周驱动力 =  " + Int32ToText(result.force) + " (N)", 0});
+    outcome.steps.push_back(
+        {StepKind::TextLine, "电滚园周驱动力 =  " + Int32ToText(result.force) + " (N)", 0});
     return outcome;
 }
 

@@ -20,8 +20,8 @@ struct DriveResult {
 // Why no DriveResult could be given for inputs that passed the limit rules.
 enum class DriveFault {
     None,
-    ZeroSpeed,    // torque and force divide by the speed
-    OutOfRange,   // power beyond single precision, torque or force beyond 32 bits
+    ZeroSpeed,   // torque and force divide by the speed
+    OutOfRange,  // power beyond single precision, torque or force beyond 32 bits
 };
 
 struct DriveComputation {

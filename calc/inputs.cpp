@@ -7,7 +7,9 @@
 namespace korvel {
 namespace {
 
-float ToSingle(std::string_view text) { return static_cast<float>(TextToNumber(text)); }
+float ToSingle(std::string_view text) {
+    return static_cast<float>(TextToNumber(text));
+}
 
 // mm typed, m carried: the division happens in double, the rounding to single once after it.
 float MillimetresToMetres(std::string_view text) {

@@ -6,11 +6,21 @@ namespace korvel {
 namespace {
 
 constexpr Test Any{};
-constexpr Test Below(float bound) { return {Comparison::Less, bound}; }
-constexpr Test UpTo(float bound) { return {Comparison::AtMost, bound}; }
-constexpr Test Exactly(float bound) { return {Comparison::Equal, bound}; }
-constexpr Test From(float bound) { return {Comparison::AtLeast, bound}; }
-constexpr Test Above(float bound) { return {Comparison::Greater, bound}; }
+constexpr Test Below(float bound) {
+    return {Comparison::Less, bound};
+}
+constexpr Test UpTo(float bound) {
+    return {Comparison::AtMost, bound};
+}
+constexpr Test Exactly(float bound) {
+    return {Comparison::Equal, bound};
+}
+constexpr Test From(float bound) {
+    return {Comparison::AtLeast, bound};
+}
+constexpr Test Above(float bound) {
+    return {Comparison::Greater, bound};
+}
 
 constexpr int kNoLimit = -1;
 constexpr std::string_view kCapacityText{};  // the text is built from the limit

@@ -10,7 +10,9 @@
 namespace korvel {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Decimal position of the first significant digit of a mantissa such as "0.00125" (-3),
 // "1.5" (0) or "00123" (2). Only used to tell an overflow from an underflow.
@@ -23,8 +25,7 @@ long long LeadingDigitPosition(std::string_view mantissa) {
     }
     const std::string_view fraction = mantissa.substr(std::min(point + 1, mantissa.size()));
     const std::size_t firstFraction = fraction.find_first_not_of('0');
-    return firstFraction == std::string_view::npos ? 0
-                                                   : -static_cast<long long>(firstFraction) - 1;
+    return firstFraction == std::string_view::npos ? 0 : -static_cast<long long>(firstFraction) - 1;
 }
 
 }  // namespace

@@ -1,1 +1,140 @@
+// One click from six texts: which stage decides, and what the panel and the batch tool get.
+#include "calc/calculation.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+namespace korvel {
+namespace {
+
+struct ClickCase {
+    const char* name;
+    InputTexts texts;  // length, speed, capacity, lift, width, diameter
+    OutcomeKind kind;
+    int rule;
+    std::string message;
+};
+
+TEST(CalculateTest, TheFirstStageThatObjectsDecides) {
+    const ClickCase cases[] = {
+        {"all empty", {}, OutcomeKind::Missing, 0, "参数不全，请重输"},
+        {"empty diameter beats a limit",
+         {"50000", "1.6", "9999", "5000", "800", ""},
+         OutcomeKind::Missing,
+         0,
+         "参数不全，请重输"},
+        {"empty field beats out of range",
+         {"1e39", "", "200", "5000", "800", "500"},
+         OutcomeKind::Missing,
+         0,
+         "参数不全，请重输"},
+        {"limit",
+         {"50000", "1.6", "398", "5000", "800", "500"},
+         OutcomeKind::Limit,
+         19,
+         "此规格输送量不大于397T"},
+        {"width advice",
+         {"50000", "1.6", "1", "5000", "1600", "500"},
+         OutcomeKind::Limit,
+         51,
+         "你还是用带宽1400的吧"},
+        {"limit ignores the diameter",
+         {"50000", "5.5", "1", "5000", "1400", "abc"},
+         OutcomeKind::Limit,
+         50,
+         "此规格带速应在5m/s内"},
+        {"capacity beyond single",
+         {"50000", "1.6", "1e39", "5000", "800", "500"},
+         OutcomeKind::Error,
+         0,
+         "输入数值超出范围"},
+        {"diameter beyond single",
+         {"50000", "1.6", "200", "5000", "800", "1e42"},
+         OutcomeKind::Error,
+         0,
+         "输入数值超出范围"},
+        {"beyond double",
+         {"50000", "1.6", "200", "1e999", "800", "500"},
+         OutcomeKind::Error,
+         0,
+         "输入数值超出范围"},
+        {"zero speed",
+         {"50000", "0", "100", "5000", "800", "500"},
+         OutcomeKind::Error,
+         0,
+         "带速不能为零"},
+        {"letters for speed",
+         {"50000", "abc", "100", "5000", "800", "500"},
+         OutcomeKind::Error,
+         0,
+         "带速不能为零"},
+        {"tiny speed",
+         {"50000", "1e-40", "100", "5000", "800", "500"},
+         OutcomeKind::Error,
+         0,
+         "计算结果超出范围"},
+        {"huge length",
+         {"1e39", "1.6", "200", "5000", "800", "500"},
+         OutcomeKind::Error,
+         0,
+         "计算结果超出范围"},
+        {"worked example",
+         {"50000", "1.6", "200", "5000", "800", "500"},
+         OutcomeKind::Result,
+         0,
+         ""},
+        {"zero speed stopped by a limit first",
+         {"50000", "0", "300", "5000", "500", "500"},
+         OutcomeKind::Limit,
+         2,
+         "此规格输送量不大于69T"},
+    };
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Calculation calculation = Calculate(c.texts);
+        EXPECT_EQ(calculation.kind, c.kind);
+        EXPECT_EQ(calculation.rule ? calculation.rule->number : 0, c.rule);
+        EXPECT_EQ(MessageText(calculation), c.message);
+        // The panel shows the same message text the batch tool reports.
+        const PanelOutcome outcome = OutcomeOf(calculation);
+        if (c.kind != OutcomeKind::Result) {
+            EXPECT_EQ(outcome.steps.back().text, c.message);
+        }
+    }
+}
+
+TEST(CalculateTest, ErrorsAreLaidOutLikeALimitMessage) {
+    const PanelOutcome outcome = CalculateOutcome({"50000", "0", "100", "5000", "800", "500"});
+    EXPECT_EQ(outcome, MessageOutcome(15, "宋体", 4, "带速不能为零", 0));
+    EXPECT_EQ(outcome.steps.size(), 5U);
+}
+
+TEST(CalculateTest, WorkedExamplesEndToEnd) {
+    const struct {
+        InputTexts texts;
+        const char* power;
+        const char* torque;
+        const char* force;
+    } cases[] = {
+        {{"50000", "1.6", "200", "5000", "800", "500"}, "6.594877", "958", "3833"},
+        {{"3500", "1.25", "50", "0", "650", "400"}, "0.453188", "67", "337"},
+        {{"120000", "2.5", "600", "-3000", "1000", "630"}, "14.58834", "1709", "5427"},
+        {{" 50000mm", "1.6 m/s", "200t", "5e3", "800", "500.0"}, "6.594877", "958", "3833"},
+    };
+    for (const auto& c : cases) {
+        const PanelOutcome outcome = CalculateOutcome(c.texts);
+        ASSERT_EQ(outcome.steps.size(), 8U);
+        EXPECT_EQ(outcome.steps[3].text, std::string("电  滚  功  率 =  ") + c.power + " (kw)");
+        EXPECT_EQ(outcome.steps[5].text, std::string("电  滚  转  矩 =  ") + c.torque + " (N·m)");
+        EXPECT_EQ(outcome.steps[7].text, std::string("电滚园周驱动力 =  ") + c.force + " (N)");
+    }
+}
+
+TEST(CalculateTest, SameTextsSameOutcome) {
+    const InputTexts texts{"120000", "2.5", "600", "-3000", "1000", "630"};
+    EXPECT_EQ(CalculateOutcome(texts), CalculateOutcome(texts));
+}
+
+}  // namespace
+}  // namespace korvel
