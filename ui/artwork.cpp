@@ -1,0 +1,14 @@
+#include "ui/artwork.h"
+
+namespace korvel::ui {
+
+QIcon KorvelIcon() {
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/art/korvel-32.xpm"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/art/korvel-16.xpm"), QSize(16, 16));
+    return icon;
+}
+
+QPixmap LogoPixmap() { return QPixmap(QStringLiteral(":/art/logo.xpm")); }
+
+}  // namespace korvel::ui

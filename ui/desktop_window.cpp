@@ -1,0 +1,136 @@
+#include "ui/desktop_window.h"
+
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+namespace korvel::ui {
+namespace {
+
+xcb_connection_t* X11Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name) {
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(
+        connection, 0, static_cast<std::uint16_t>(name.size()), name.data());
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    if (reply == nullptr) {
+        return XCB_ATOM_NONE;
+    }
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+// The Motif hints record as window managers read it: five 32-bit fields.
+enum MotifHint : std::uint32_t {
+    kMotifFunctions = 1U << 0,
+    kMotifDecorations = 1U << 1,
+    kMotifFunctionClose = 1U << 5,
+    kMotifDecorBorder = 1U << 1,
+    kMotifDecorTitle = 1U << 3,
+    kMotifDecorMenu = 1U << 4,
+};
+
+void WriteX11Hints(xcb_connection_t* connection, xcb_window_t window) {
+    // Qt keeps the states already on an unmapped window when it adds its own at mapping.
+    const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t skipTaskbar = Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    if (state != XCB_ATOM_NONE && skipTaskbar != XCB_ATOM_NONE) {
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, state, XCB_ATOM_ATOM, 32,
+                            1, &skipTaskbar);
+    }
+    // Close only: no move, resize, minimise or maximise; a title with its menu, no buttons
+    // but the close box, and no resize handles.
+    const xcb_atom_t motif = Atom(connection, "_MOTIF_WM_HINTS");
+    if (motif != XCB_ATOM_NONE) {
+        const std::array<std::uint32_t, 5> hints{
+            kMotifFunctions | kMotifDecorations, kMotifFunctionClose,
+            kMotifDecorBorder | kMotifDecorTitle | kMotifDecorMenu, 0, 0};
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, motif, motif, 32,
+                            static_cast<std::uint32_t>(hints.size()), hints.data());
+    }
+    xcb_flush(connection);
+}
+
+// Centres the window once more when the window manager reparents it into its frame.
+class RecentreWhenFramed : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit RecentreWhenFramed(QWidget& window)
+        : QObject(&window), window_(&window), id_(static_cast<xcb_window_t>(window.winId())) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (done_ || eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_REPARENT_NOTIFY) {
+            return false;
+        }
+        const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
+        if (reparent->window != id_) {
+            return false;
+        }
+        done_ = true;
+        // After Qt itself has seen the new parent, so that the frame margins are known.
+        QPointer<QWidget> window = window_;
+        QMetaObject::invokeMethod(
+            this,
+            [window] {
+                if (window != nullptr) {
+                    CentreOnScreen(*window);
+                }
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    xcb_window_t id_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+void CentreOnScreen(QWidget& window) {
+    QScreen* screen = window.screen() != nullptr ? window.screen() : qGuiApp->primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    // For a window, move() places the frame's top-left corner.
+    window.move(area.x() + (area.width() - frame.width()) / 2,
+                area.y() + (area.height() - frame.height()) / 2);
+}
+
+void PlaceOnDesktop(QWidget& window) {
+    const WId id = window.winId();  // the native window, not yet mapped
+    if (OnX11()) {
+        if (xcb_connection_t* connection = X11Connection()) {
+            WriteX11Hints(connection, static_cast<xcb_window_t>(id));
+            new RecentreWhenFramed(window);
+        }
+    }
+    CentreOnScreen(window);
+}
+
+}  // namespace korvel::ui

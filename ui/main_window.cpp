@@ -1,0 +1,217 @@
+#include "ui/main_window.h"
+
+#include <QColor>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRegion>
+#include <QString>
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "calc/calculation.h"
+#include "ui/artwork.h"
+#include "ui/control_table.h"
+#include "ui/result_panel.h"
+#include "ui/toolkit.h"
+
+namespace korvel::ui {
+namespace {
+
+// A fixed dialog: title with system menu and close box, nothing else.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowCloseButtonHint;
+
+constexpr QRgb kAttributionColour = qRgb(0, 0, 192);
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const ControlRecord& RecordOf(std::string_view name) {
+    return *std::find_if(kControls.begin(), kControls.end(),
+                         [name](const ControlRecord& record) { return record.name == name; });
+}
+
+bool TakesFocus(ControlKind kind) {
+    return kind != ControlKind::Label && kind != ControlKind::Frame;
+}
+
+}  // namespace
+
+PanelOutcome FaultOutcome() { return MessageOutcome(15, kFaceSongTi, 4, "计算出错，请检查输入", 0); }
+
+MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), calculator_(&CalculateOutcome) {
+    setObjectName(ToQString(kWindowName));
+    setWindowTitle(ToQString(kWindowTitle));
+    setWindowIcon(KorvelIcon());
+    setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
+
+    for (const ControlRecord& record : kControls) {
+        Create(record.name);
+    }
+    panel_ = Find<ResultPanel>("Picture1");
+    logo_ = Find<QLabel>("Picture2");
+    text1_ = Find<QLineEdit>("Text1");
+    text2_ = Find<QLineEdit>("Text2");
+    text3_ = Find<QLineEdit>("Text3");
+    combo1_ = Find<QComboBox>("Combo1");
+    combo2_ = Find<QComboBox>("Combo2");
+    combo3_ = Find<QComboBox>("Combo3");
+    ApplyStacking();
+    ApplyTabOrder();
+
+    connect(Find<QPushButton>("Command1"), &QPushButton::clicked, this,
+            [this] { OnCalculateClick(); });
+    connect(Find<QPushButton>("Command2"), &QPushButton::clicked, this,
+            [this] { OnExitClick(); });
+    // The first field to type into when the window first shows.
+    text1_->setFocus(Qt::OtherFocusReason);
+}
+
+template <class Widget>
+Widget* MainWindow::Find(std::string_view name) const {
+    if (name == kWindowName) {
+        return dynamic_cast<Widget*>(const_cast<MainWindow*>(this));
+    }
+    return dynamic_cast<Widget*>(findChild<QWidget*>(ToQString(name)));
+}
+
+QWidget* MainWindow::Create(std::string_view name) {
+    const ControlRecord& record = RecordOf(name);
+    QWidget* parent = Find<QWidget>(record.parent);
+    // Places are measured from the parent's client area: inside a picture box's border.
+    QPoint origin(0, 0);
+    if (auto* panel = dynamic_cast<ResultPanel*>(parent)) {
+        origin = panel->contentsRect().topLeft();
+    }
+    const QString text = ToQString(record.text);
+
+    QWidget* widget = nullptr;
+    switch (record.kind) {
+        case ControlKind::PictureBox:
+            if (parent == this) {
+                widget = new ResultPanel(parent);
+            } else {
+                auto* logo = new QLabel(parent);
+                logo->setPixmap(LogoPixmap());
+                logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                widget = logo;
+            }
+            widget->setFocusPolicy(Qt::StrongFocus);
+            break;
+        case ControlKind::CommandButton: {
+            auto* button = new QPushButton(text, parent);
+            // Neither button answers Enter or Esc.
+            button->setAutoDefault(false);
+            button->setDefault(false);
+            widget = button;
+            break;
+        }
+        case ControlKind::Frame:
+            widget = new QGroupBox(parent);
+            break;
+        case ControlKind::ComboBox: {
+            auto* combo = new QComboBox(parent);
+            combo->setEditable(true);
+            // The list keeps the order of adding; what is typed is read, never added, and
+            // never completed from the list behind the user's back.
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->setCompleter(nullptr);
+            widget = combo;
+            break;
+        }
+        case ControlKind::TextBox: {
+            auto* field = new QLineEdit(parent);
+            field->setMaxLength(record.maxLength);
+            widget = field;
+            break;
+        }
+        case ControlKind::Label: {
+            auto* label = new QLabel(text, parent);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->setWordWrap(false);
+            widget = label;
+            break;
+        }
+    }
+    widget->setObjectName(ToQString(record.name));
+    widget->setGeometry(origin.x() + TwipsToPixels(record.left),
+                        origin.y() + TwipsToPixels(record.top), TwipsToPixels(record.width),
+                        TwipsToPixels(record.height));
+    if (record.name == "Label7") {
+        QPalette colours = widget->palette();
+        colours.setColor(QPalette::WindowText, QColor(kAttributionColour));
+        widget->setPalette(colours);
+    }
+    if (auto* panel = dynamic_cast<ResultPanel*>(parent)) {
+        // The logo box is larger than the panel's inner area; the panel's border clips it.
+        widget->setMask(QRegion(QRect(QPoint(0, 0), panel->contentsRect().size())));
+    }
+    return widget;
+}
+
+void MainWindow::ApplyStacking() {
+    for (auto name = kStackingFrontToBack.rbegin(); name != kStackingFrontToBack.rend();
+         ++name) {
+        Find<QWidget>(*name)->raise();
+    }
+}
+
+void MainWindow::ApplyTabOrder() {
+    std::vector<const ControlRecord*> order;
+    for (const ControlRecord& record : kControls) {
+        if (TakesFocus(record.kind)) {
+            order.push_back(&record);
+        }
+    }
+    std::sort(order.begin(), order.end(), [](const ControlRecord* a, const ControlRecord* b) {
+        return a->tabIndex < b->tabIndex;
+    });
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QWidget::setTabOrder(Find<QWidget>(order[i - 1]->name), Find<QWidget>(order[i]->name));
+    }
+}
+
+void MainWindow::Load() {
+    for (const ItemList& list : kLoadAppends) {
+        QComboBox& combo = *Find<QComboBox>(list.combo);
+        for (std::size_t i = 0; i < list.count; ++i) {
+            AddItem(combo, list.items[i]);
+        }
+    }
+}
+
+void MainWindow::OnCalculateClick() {
+    PreparePanel(*panel_, *logo_);
+    // The texts stay alive for the whole calculation: InputTexts only views them.
+    const std::string length = ReadText(*text1_);
+    const std::string speed = ReadText(*combo1_);
+    const std::string capacity = ReadText(*text2_);
+    const std::string lift = ReadText(*text3_);
+    const std::string width = ReadText(*combo2_);
+    const std::string diameter = ReadText(*combo3_);
+    const InputTexts texts{length, speed, capacity, lift, width, diameter};
+    PanelOutcome outcome;
+    try {
+        outcome = calculator_(texts);
+    } catch (const std::exception&) {
+        // The calculation reports every ordinary case as an outcome; anything thrown is a
+        // fault, and the window stays open for the next try.
+        outcome = FaultOutcome();
+    } catch (...) {
+        outcome = FaultOutcome();
+    }
+    RenderOutcome(*panel_, outcome);
+}
+
+void MainWindow::OnExitClick() { EndProgram(); }
+
+}  // namespace korvel::ui

@@ -1,0 +1,62 @@
+// The program's one window, Form1: built from the control table, filled by its Load event,
+// and the two click handlers of its buttons.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <string_view>
+
+#include "calc/inputs.h"
+#include "calc/panel_outcome.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace korvel::ui {
+
+class ResultPanel;
+
+// What a click shows when the calculation fails in a way it should never fail.
+PanelOutcome FaultOutcome();
+
+class MainWindow : public QWidget {
+public:
+    // The calculation a click runs: the six texts in, the one outcome out.
+    using Calculator = PanelOutcome (*)(const InputTexts&);
+
+    MainWindow();
+
+    // The Load event: the 23 appends to the three lists, before the window is first shown.
+    void Load();
+    // The Click event of Command1: one calculation from the six fields into the panel.
+    void OnCalculateClick();
+    // The Click event of Command2: the program ends.
+    void OnExitClick();
+
+    ResultPanel& Panel() const { return *panel_; }
+    QLabel& Logo() const { return *logo_; }
+
+    // Lets a test put a failing calculation behind the button.
+    void SetCalculator(Calculator calculator) { calculator_ = calculator; }
+
+private:
+    QWidget* Create(std::string_view name);
+    template <class Widget>
+    Widget* Find(std::string_view name) const;
+    void ApplyStacking();
+    void ApplyTabOrder();
+
+    ResultPanel* panel_ = nullptr;
+    QLabel* logo_ = nullptr;
+    QLineEdit* text1_ = nullptr;
+    QLineEdit* text2_ = nullptr;
+    QLineEdit* text3_ = nullptr;
+    QComboBox* combo1_ = nullptr;
+    QComboBox* combo2_ = nullptr;
+    QComboBox* combo3_ = nullptr;
+    Calculator calculator_;
+};
+
+}  // namespace korvel::ui

@@ -1,0 +1,130 @@
+#include "ui/result_panel.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+#include <qdrawutil.h>
+
+#include "ui/fonts.h"
+
+namespace korvel::ui {
+namespace {
+
+// The print position of the panel while the steps of one outcome run.
+class Printer {
+public:
+    Printer(const QFont& current, QPaintDevice* device) : font_(current), device_(device) {}
+
+    void SetFontSize(float points) { font_ = WithPointSize(font_, points); }
+    void SetFontFace(std::string_view face) { font_ = WithFace(font_, face); }
+
+    void EndLine() {
+        x_ = 0;
+        y_ += Metrics().lineSpacing();
+    }
+
+    // Column n of the line, counted from 1 at the left edge.
+    void Indent(int column) {
+        if (column > 1) {
+            x_ = (column - 1) * Metrics().averageCharWidth();
+        }
+    }
+
+    void Print(const std::string& text, std::vector<PrintedLine>& lines) {
+        const QString line = QString::fromStdString(text);
+        lines.push_back({QPointF(x_, y_), line});
+        x_ += Metrics().horizontalAdvance(line);
+    }
+
+    const QFont& Font() const { return font_; }
+    QFontMetricsF Metrics() const { return QFontMetricsF(font_, device_); }
+
+private:
+    QFont font_;
+    QPaintDevice* device_;
+    qreal x_ = 0;
+    qreal y_ = 0;
+};
+
+}  // namespace
+
+PanelLayout LayOutOutcome(const PanelOutcome& outcome, const QFont& current,
+                          QPaintDevice* device) {
+    Printer printer(current, device);
+    printer.SetFontSize(outcome.fontSize);
+    printer.SetFontFace(outcome.fontFace);
+
+    PanelLayout layout;
+    for (const PrintStep& step : outcome.steps) {
+        if (step.kind == StepKind::TextLine) {
+            printer.Indent(step.indent);
+            printer.Print(step.text, layout.lines);
+        }
+        printer.EndLine();
+    }
+    layout.font = printer.Font();
+    layout.lineHeight = printer.Metrics().lineSpacing();
+    return layout;
+}
+
+ResultPanel::ResultPanel(QWidget* parent) : QFrame(parent) {
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(kPanelGround));
+    colours.setColor(QPalette::WindowText, QColor(kPanelInk));
+    setPalette(colours);
+    setAutoFillBackground(true);
+}
+
+void ResultPanel::Clear() {
+    kept_.reset();
+    update();
+}
+
+void ResultPanel::Draw(const PanelOutcome& outcome) {
+    kept_ = outcome;
+    // The panel's font keeps the last size and face between clicks.
+    setFont(LayOutOutcome(outcome, font(), this).font);
+    update();
+}
+
+PanelLayout ResultPanel::Layout() {
+    if (!kept_) {
+        return {};
+    }
+    return LayOutOutcome(*kept_, font(), this);
+}
+
+void ResultPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // The classic two-pixel sunken border in the system's shades, whatever the style's own
+    // frames look like; it must not take its shades from the green ground.
+    qDrawWinPanel(&painter, rect(), QApplication::palette(), true);
+    if (!kept_) {
+        return;
+    }
+    const PanelLayout layout = Layout();
+    // Text that runs past the right or bottom edge is cut off there, never wrapped.
+    const QRect inner = contentsRect();
+    painter.setClipRect(inner);
+    painter.translate(inner.topLeft());
+    painter.setFont(layout.font);
+    painter.setPen(QColor(kPanelInk));
+    const qreal ascent = QFontMetricsF(layout.font, this).ascent();
+    for (const PrintedLine& line : layout.lines) {
+        painter.drawText(QPointF(line.topLeft.x(), line.topLeft.y() + ascent), line.text);
+    }
+}
+
+void PreparePanel(ResultPanel& panel, QWidget& logo) {
+    logo.hide();
+    panel.show();
+    panel.Clear();
+}
+
+void RenderOutcome(ResultPanel& panel, const PanelOutcome& outcome) { panel.Draw(outcome); }
+
+}  // namespace korvel::ui
