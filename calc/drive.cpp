@@ -3,6 +3,9 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "calc/numbers.h"
 
@@ -33,13 +36,37 @@ constexpr std::array<Band, 8> kMovingMass{{
 // Length coefficient C of the secondary resistances, by horizontal length (m), from the
 // same design tables. It falls with the length except that 400-500 m takes 1.35 against
 // the 1.33 of 300-400 m, as the source table has it.
+// clang-format off
 constexpr std::array<Band, 27> kLengthCoefficient{{
-    {900, 1.08f}, {800, 1.11f}, {700, 1.13f},      {600, 1.17f}, {500, 1.2f},  {400, 1.35f},
-    {300, 1.33f}, {250, 1.38f}, {200, 1.47f},      {160, 1.59f}, {125, 1.65f}, {100, 1.8f},
-    {80, 1.9f},   {63, 2.0f},   {50, 2.2f},        {40, 2.4f},   {32, 2.6f},   {25, 2.9f},
-    {20, 3.2f},   {16, 3.6f},   {10, 4.1f},        {9, 4.5f},    {8, 5.1f},    {6, 5.9f},
-    {5, 6.6f},    {4, 7.6f},    {kBelowAll, 9.0f},
+    {900, 1.08f},
+    {800, 1.11f},
+    {700, 1.13f},
+    {600, 1.17f},
+    {500, 1.2f},
+    {400, 1.35f},
+    {300, 1.33f},
+    {250, 1.38f},
+    {200, 1.47f},
+    {160, 1.59f},
+    {125, 1.65f},
+    {100, 1.8f},
+    {80, 1.9f},
+    {63, 2.0f},
+    {50, 2.2f},
+    {40, 2.4f},
+    {32, 2.6f},
+    {25, 2.9f},
+    {20, 3.2f},
+    {16, 3.6f},
+    {10, 4.1f},
+    {9, 4.5f},
+    {8, 5.1f},
+    {6, 5.9f},
+    {5, 6.6f},
+    {4, 7.6f},
+    {kBelowAll, 9.0f},
 }};
+// clang-format on
 
 template <std::size_t N>
 constexpr bool Descending(const std::array<Band, N>& table) {
@@ -111,17 +138,20 @@ DriveComputation ComputeDriveResult(const ConveyorInputs& in) {
 }
 
 PanelOutcome DriveResultOutcome(const DriveResult& result) {
+    const auto line = [](std::string_view label, const std::string& number, std::string_view unit) {
+        std::string text;
+        text.reserve(label.size() + number.size() + unit.size());
+        text.append(label).append(number).append(unit);
+        return PrintStep{StepKind::TextLine, std::move(text), 0};
+    };
     PanelOutcome outcome{10, kFaceSongTi, {}};
     outcome.steps.reserve(8);
     outcome.steps.resize(3);
-    outcome.steps.push_back(
-        {StepKind::TextLine, "电  滚  功  率 =  " + SingleToText(result.power) + " (kw)", 0});
+    outcome.steps.push_back(line("电  滚  功  率 =  ", SingleToText(result.power), " (kw)"));
     outcome.steps.emplace_back();
-    outcome.steps.push_back(
-        {StepKind::TextLine, "电  滚  转  矩 =  " + Int32ToText(result.torque) + " (N·m)", 0});
+    outcome.steps.push_back(line("电  滚  转  矩 =  ", Int32ToText(result.torque), " (N·m)"));
     outcome.steps.emplace_back();
-    outcome.steps.push_back(
-        {StepKind::TextLine, "电滚园周驱动力 =  " + Int32ToText(result.force) + " (N)", 0});
+    outcome.steps.push_back(line("电滚园周驱动力 =  ", Int32ToText(result.force), " (N)"));
     return outcome;
 }
 

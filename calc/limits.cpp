@@ -1,5 +1,8 @@
 #include "calc/limits.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "calc/numbers.h"
 
 namespace korvel {
@@ -38,7 +41,7 @@ constexpr std::string_view kKai = kFaceXingKai;
 // Rules 2 (width exactly 500), 51 (widths from 1600 below 2 m/s) and 52 (speed exactly 2)
 // are narrower than their neighbours on purpose; the font sizes are the table's own.
 constexpr std::array<LimitRule, kLimitRuleCount> kTable{{
-    // No. width         speed          limit     message          size face   indent
+    // No., width test, speed test, capacity limit (t/h), message, font size, face, indent
     {1, Below(300), Any, kNoLimit, "此规格输未在内", 15, kSong, 0},
     // Up to 500 mm.
     {2, Exactly(500), UpTo(0.8f), 69, kCapacityText, 15, kSong, 0},
@@ -159,15 +162,170 @@ static_assert(CountCapacityRules() == 54);
 static_assert(TextOnlyWithoutLimit(), "a rule has either a capacity limit or its own text");
 static_assert(FontSizesKnown(), "sizes are 13 to 15; only the width advice is indented");
 
+// Finding the first match by walking all 65 rules costs a few hundred nanoseconds for the
+// wide belts, far too much for a plant list of a million rows. So the table is also
+// compiled into an index, derived from it at build time: the width and speed bounds cut
+// each axis into regions on which every width and speed test is constant. For each pair of
+// regions the index keeps the rules whose width and speed tests pass there, in table order,
+// dropping every rule that can never be the first to match (a capacity limit no lower than
+// an earlier candidate's, or anything after a rule without one). A lookup is then two
+// binary searches and a capacity test or two, with exactly the table's answer.
+
+constexpr std::size_t kMaxBounds = 16;
+
+struct Axis {
+    std::array<float, kMaxBounds> bounds{};  // ascending, distinct
+    std::size_t count = 0;
+
+    // Regions: 2i is strictly between bounds i-1 and i, 2i+1 is bound i itself.
+    constexpr std::size_t RegionCount() const { return 2 * count + 1; }
+
+    constexpr std::size_t RegionOf(float value) const {
+        std::size_t below = 0;  // bounds strictly less than value
+        std::size_t high = count;
+        while (below < high) {
+            const std::size_t middle = (below + high) / 2;
+            if (bounds[middle] < value) {
+                below = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return below < count && bounds[below] == value ? 2 * below + 1 : 2 * below;
+    }
+
+    // A value inside the region, for evaluating the tests at build time.
+    constexpr float Representative(std::size_t region) const {
+        if (region % 2 == 1) {
+            return bounds[region / 2];
+        }
+        const std::size_t upper = region / 2;
+        if (upper == 0) {
+            return bounds[0] - 1.0f;
+        }
+        if (upper == count) {
+            return bounds[count - 1] + 1.0f;
+        }
+        return (bounds[upper - 1] + bounds[upper]) / 2.0f;
+    }
+};
+
+constexpr Axis AxisOf(Test LimitRule::*test) {
+    Axis axis;
+    for (const LimitRule& rule : kTable) {
+        const Test t = rule.*test;
+        if (t.op == Comparison::Any) {
+            continue;
+        }
+        std::size_t at = 0;
+        while (at < axis.count && axis.bounds[at] < t.bound) {
+            ++at;
+        }
+        if (at < axis.count && axis.bounds[at] == t.bound) {
+            continue;
+        }
+        for (std::size_t i = axis.count; i > at; --i) {
+            axis.bounds[i] = axis.bounds[i - 1];
+        }
+        axis.bounds[at] = t.bound;
+        ++axis.count;
+    }
+    return axis;
+}
+
+constexpr Axis kWidthAxis = AxisOf(&LimitRule::widthTest);
+constexpr Axis kSpeedAxis = AxisOf(&LimitRule::speedTest);
+static_assert(kWidthAxis.count == 9, "300 to 1800 mm");
+static_assert(kSpeedAxis.count == 10, "the band speeds 0.8 to 6.5 m/s");
+
+constexpr std::size_t kMaxCandidates = 4;
+
+struct Cell {
+    std::array<std::uint8_t, kMaxCandidates> rules{};  // indices into kTable
+    std::uint8_t count = 0;
+};
+
+constexpr std::size_t kCellCount = kWidthAxis.RegionCount() * kSpeedAxis.RegionCount();
+
+constexpr std::array<Cell, kCellCount> BuildCells() {
+    std::array<Cell, kCellCount> cells{};
+    for (std::size_t w = 0; w < kWidthAxis.RegionCount(); ++w) {
+        for (std::size_t v = 0; v < kSpeedAxis.RegionCount(); ++v) {
+            Cell& cell = cells[w * kSpeedAxis.RegionCount() + v];
+            const float width = kWidthAxis.Representative(w);
+            const float speed = kSpeedAxis.Representative(v);
+            int lowestLimit = 0;
+            bool anyLimit = false;
+            for (std::size_t i = 0; i < kTable.size(); ++i) {
+                const LimitRule& rule = kTable[i];
+                if (!Passes(rule.widthTest, width) || !Passes(rule.speedTest, speed)) {
+                    continue;
+                }
+                if (rule.HasCapacityLimit() && anyLimit && rule.capacityLimit >= lowestLimit) {
+                    continue;  // an earlier candidate always matches first
+                }
+                if (cell.count == kMaxCandidates) {
+                    cell.count = kMaxCandidates + 1;  // reported by the static_assert below
+                    return cells;
+                }
+                cell.rules[cell.count++] = static_cast<std::uint8_t>(i);
+                if (!rule.HasCapacityLimit()) {
+                    break;  // matches whatever the capacity: nothing later is reached
+                }
+                lowestLimit = rule.capacityLimit;
+                anyLimit = true;
+            }
+        }
+    }
+    return cells;
+}
+
+constexpr std::array<Cell, kCellCount> kCells = BuildCells();
+
+constexpr bool CellsFit() {
+    for (const Cell& cell : kCells) {
+        if (cell.count > kMaxCandidates) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(CellsFit(), "raise kMaxCandidates");
+
+constexpr bool RepresentativesInside(const Axis& axis) {
+    for (std::size_t region = 0; region < axis.RegionCount(); ++region) {
+        if (axis.RegionOf(axis.Representative(region)) != region) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(RepresentativesInside(kWidthAxis) && RepresentativesInside(kSpeedAxis));
+
 }  // namespace
 
 const std::array<LimitRule, kLimitRuleCount> kLimitRules = kTable;
 
-const LimitRule* MatchLimitRule(const ConveyorInputs& inputs) {
+const LimitRule* MatchLimitRuleInOrder(const ConveyorInputs& inputs) {
     for (const LimitRule& rule : kTable) {
         if (Passes(rule.widthTest, inputs.width) && Passes(rule.speedTest, inputs.speed) &&
             (!rule.HasCapacityLimit() ||
              inputs.capacity > static_cast<float>(rule.capacityLimit))) {
+            return &rule;
+        }
+    }
+    return nullptr;
+}
+
+const LimitRule* MatchLimitRule(const ConveyorInputs& inputs) {
+    if (std::isnan(inputs.width) || std::isnan(inputs.speed)) {
+        return MatchLimitRuleInOrder(inputs);  // NaN fails every test; no region holds it
+    }
+    const Cell& cell = kCells[kWidthAxis.RegionOf(inputs.width) * kSpeedAxis.RegionCount() +
+                              kSpeedAxis.RegionOf(inputs.speed)];
+    for (std::size_t i = 0; i < cell.count; ++i) {
+        const LimitRule& rule = kTable[cell.rules[i]];
+        if (!rule.HasCapacityLimit() || inputs.capacity > static_cast<float>(rule.capacityLimit)) {
             return &rule;
         }
     }

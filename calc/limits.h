@@ -59,6 +59,10 @@ extern const std::array<LimitRule, kLimitRuleCount> kLimitRules;
 // The first rule that the width, speed and capacity meet, or nullptr.
 const LimitRule* MatchLimitRule(const ConveyorInputs& inputs);
 
+// The same answer found by testing every rule in order: the plain reading of the table,
+// kept to check the fast lookup against.
+const LimitRule* MatchLimitRuleInOrder(const ConveyorInputs& inputs);
+
 // "此规格输送量不大于<limit>T" for capacity rules, the rule's own text otherwise.
 std::string LimitMessage(const LimitRule& rule);
 

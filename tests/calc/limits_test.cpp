@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace korvel {
 namespace {
@@ -459,6 +463,51 @@ TEST(LimitRulesTest, EachRuleDrawsItsMessageOnTheFifthLine) {
         EXPECT_EQ(outcome.steps[4],
                   (PrintStep{StepKind::TextLine, expected.message, expected.indent}));
     }
+}
+
+// The fast lookup must give the table's own answer everywhere: on every bound, one
+// single-precision step either side of it, between bounds, and far outside.
+TEST(LimitRulesTest, IndexedLookupAgreesWithTheTableInOrder) {
+    std::vector<float> widths{-1e30f, -1, 0, 1e30f, std::numeric_limits<float>::infinity()};
+    std::vector<float> speeds{
+        -1e30f, -1, -0.0f, 0, 0.5f, 1e30f, -std::numeric_limits<float>::infinity()};
+    std::vector<float> capacities{-1e30f, -1, 0, 1, 1e30f};
+    const auto addAround = [](std::vector<float>& values, float bound) {
+        for (float v = std::nextafter(std::nextafter(bound, -1e38f), -1e38f), i = 0; i < 5;
+             ++i, v = std::nextafter(v, 1e38f)) {
+            values.push_back(v);
+        }
+        values.push_back(bound + 0.5f);
+        values.push_back(bound - 0.5f);
+    };
+    for (const LimitRule& rule : kLimitRules) {
+        addAround(widths, rule.widthTest.bound);
+        addAround(speeds, rule.speedTest.bound);
+        addAround(capacities, static_cast<float>(rule.capacityLimit));
+    }
+    for (auto* values : {&widths, &speeds, &capacities}) {
+        std::sort(values->begin(), values->end());
+        values->erase(std::unique(values->begin(), values->end()), values->end());
+    }
+    int mismatches = 0;
+    for (float width : widths) {
+        for (float speed : speeds) {
+            for (float capacity : capacities) {
+                ConveyorInputs inputs;
+                inputs.width = width;
+                inputs.speed = speed;
+                inputs.capacity = capacity;
+                if (MatchLimitRule(inputs) != MatchLimitRuleInOrder(inputs) && ++mismatches < 10) {
+                    ADD_FAILURE() << "width " << width << ", speed " << speed << ", capacity "
+                                  << capacity;
+                }
+            }
+        }
+    }
+    ConveyorInputs nan;
+    nan.width = nan.speed = nan.capacity = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(MatchLimitRule(nan), MatchLimitRuleInOrder(nan));
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(CheckLimitsTest, GivesTheOutcomeOfTheFirstMatchOrNothing) {

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -112,6 +116,66 @@ TEST(SingleToTextTest, WritesAtMostSevenSignificantDigits) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SingleToText(c.value), c.expected) << c.value;
+    }
+}
+
+// The panel's power text must be exactly "%.7g" of the single-precision value, whichever
+// way it is produced. Sweeps floats across the whole range at a fine, fixed stride.
+TEST(SingleToTextTest, AgreesWithTheStandardSevenDigitConversion) {
+    std::array<char, 64> buffer{};
+    int mismatches = 0;
+    for (std::uint64_t bits = 0; bits < 0x7F800000U && mismatches < 10; bits += 997) {
+        for (const float sign : {1.0f, -1.0f}) {
+            const float value = sign * std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+            const auto end =
+                std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                              static_cast<double>(value), std::chars_format::general, 7)
+                    .ptr;
+            const std::string expected = value == 0.0f ? "0" : std::string(buffer.data(), end);
+            const std::string text = SingleToText(value);
+            if (text != expected) {
+                ++mismatches;
+                ADD_FAILURE() << "bits " << bits << ": " << text << " != " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Typed numbers read by the shortcut for short decimals must be the very double that
+// the general conversion gives.
+TEST(TextToNumberTest, ShortDecimalsMatchTheGeneralConversion) {
+    const char* texts[] = {"0.1",
+                           "0.2",
+                           "0.3",
+                           "1.6",
+                           "3.15",
+                           "0.8",
+                           "630",
+                           "1e22",
+                           "1e-22",
+                           "123456789012345",
+                           "9.99999999999999e-5",
+                           "0.000001",
+                           "4.35",
+                           "2.675",
+                           "1234.5678e10",
+                           "7e-10",
+                           "0.0000000000000000000000001"};
+    for (const char* text : texts) {
+        double expected = 0;
+        std::from_chars(text, text + std::strlen(text), expected);
+        EXPECT_EQ(TextToNumber(text), expected) << text;
+    }
+    std::uint64_t state = 12345;  // a fixed pseudo-random walk over digits and exponents
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const std::string text = std::to_string(state >> 40) + "." +
+                                 std::to_string((state >> 8) % 100000) + "e" +
+                                 std::to_string(static_cast<int>(state % 41) - 20);
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(TextToNumber(text), expected) << text;
     }
 }
 
