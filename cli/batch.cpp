@@ -260,17 +260,6 @@ void AppendInputField(std::string& out, const csv::Field& field) {
     }
 }
 
-// The record's own bytes can be copied when they hold no quote and no CR: then every field
-// is unquoted and needs no quotes.
-bool CopiesVerbatim(std::string_view record) {
-    for (const char c : record) {
-        if (c == '"' || c == '\r') {
-            return false;
-        }
-    }
-    return true;
-}
-
 class Output {
   public:
     explicit Output(OutputSink& sink) : sink_(sink) { buffer_.reserve(kFlushSize + 4096); }
@@ -378,13 +367,11 @@ std::optional<BatchError> RunCsv(std::string_view input, std::string_view fileNa
         texts.diameter = text(Input::Diameter);
         const Calculation calculation = Calculate(texts);
 
-        const csv::Field& last = fields.back();
-        const std::size_t recordEnd = static_cast<std::size_t>(last.raw.data() - body.data()) +
-                                      last.raw.size() + (last.quoted ? 1 : 0);
-        const std::string_view record =
-            body.substr(reader.recordOffset(), recordEnd - reader.recordOffset());
-        if (CopiesVerbatim(record)) {
-            out.append(record);
+        if (reader.plain()) {
+            const std::string_view last = fields.back().raw;
+            const auto recordEnd =
+                static_cast<std::size_t>(last.data() - body.data()) + last.size();
+            out.append(body.substr(reader.recordOffset(), recordEnd - reader.recordOffset()));
         } else {
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 if (i > 0) {

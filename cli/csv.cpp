@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -9,19 +10,32 @@
 namespace korvel::csv {
 namespace {
 
-// The bytes that end an unquoted field: comma, LF, and CR (an end only when LF follows).
+// The bytes at which the scan of an unquoted field stops to look: comma and LF end it, CR
+// ends it when LF follows, and a quote is kept but marks the record as not plain.
 constexpr std::array<bool, 256> MakeStopTable() {
     std::array<bool, 256> table{};
     table[static_cast<unsigned char>(',')] = true;
     table[static_cast<unsigned char>('\n')] = true;
     table[static_cast<unsigned char>('\r')] = true;
+    table[static_cast<unsigned char>('"')] = true;
     return table;
 }
 constexpr std::array<bool, 256> kStop = MakeStopTable();
-static_assert(kStop.size() == 256 && kStop[','] && kStop['\n'] && kStop['\r'] && !kStop['"']);
+static_assert(kStop.size() == 256 && kStop[','] && kStop['\n'] && kStop['\r'] && kStop['"']);
 
 bool IsStop(char c) {
     return kStop[static_cast<unsigned char>(c)];
+}
+
+// 0x80 in each byte of `word` that is zero, 0 in every other byte (exact, no borrows).
+constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    return ~(((word & kLow7) + kLow7) | word | kLow7);
+}
+static_assert(ZeroBytes(0x2C00FF0100000080ULL) == 0x0080000080808000ULL);
+
+constexpr std::uint64_t Repeat(char c) {
+    return 0x0101010101010101ULL * static_cast<unsigned char>(c);
 }
 
 }  // namespace
@@ -31,12 +45,8 @@ std::string Content(const Field& field) {
     return std::string(ContentInto(field, buffer));
 }
 
-std::string_view ContentInto(const Field& field, std::string& buffer) {
-    if (!field.NeedsUnescape()) {
-        return field.raw;
-    }
+std::string_view Unescape(std::string_view raw, std::string& buffer) {
     buffer.clear();
-    const std::string_view raw = field.raw;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         buffer.push_back(raw[i]);
         if (raw[i] == '"') {
@@ -77,12 +87,40 @@ bool Reader::Scan(OnField&& onField) {
     recordLine_ = line_;
     recordOffset_ = pos_;
     endedWithCrLf_ = false;
+    plain_ = true;
+
+    // Most records are one line without quotes: split it at its commas in one sweep.
+    const void* lineFeed = std::memchr(d + pos_, '\n', n - pos_);
+    const std::size_t lineEnd =
+        lineFeed == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - d);
+    std::size_t contentEnd = lineEnd;
+    if (lineFeed != nullptr && d[lineEnd - 1] == '\r') {  // the line is not empty
+        endedWithCrLf_ = true;
+        --contentEnd;
+    }
+    if (std::memchr(d + pos_, '"', contentEnd - pos_) == nullptr) {
+        if constexpr (requires { onField.AddCommas(std::size_t{}); }) {
+            // Only the number of fields is wanted: count the commas without a branch per byte.
+            onField.AddCommas(static_cast<std::size_t>(std::count(d + pos_, d + contentEnd, ',')));
+        } else {
+            SplitAtCommas(pos_, contentEnd, onField);
+        }
+        if (lineFeed != nullptr) {
+            ++line_;
+            pos_ = lineEnd + 1;
+        } else {
+            pos_ = n;
+        }
+        return true;
+    }
+    endedWithCrLf_ = false;
 
     for (;;) {
         std::size_t next = pos_;  // the byte after the field
         if (pos_ < n && d[pos_] == '"') {
             const std::size_t open = pos_;
             const std::size_t openLine = line_;
+            plain_ = false;
             std::size_t i = pos_ + 1;
             for (;;) {
                 const void* quote = std::memchr(d + i, '"', n - i);
@@ -107,9 +145,17 @@ bool Reader::Scan(OnField&& onField) {
             }
         } else {
             // A quote inside an unquoted field is taken as written, as spreadsheets read it.
-            while (next < n && !(IsStop(d[next]) &&
-                                 (d[next] != '\r' || (next + 1 < n && d[next + 1] == '\n')))) {
-                ++next;
+            for (;;) {
+                while (next < n && !IsStop(d[next])) {
+                    ++next;
+                }
+                if (next < n && (d[next] == '"' ||
+                                 (d[next] == '\r' && (next + 1 == n || d[next + 1] != '\n')))) {
+                    plain_ = false;
+                    ++next;
+                    continue;
+                }
+                break;
             }
             onField(Field{text_.substr(pos_, next - pos_), false});
         }
@@ -131,14 +177,57 @@ bool Reader::Scan(OnField&& onField) {
     }
 }
 
+template <class OnField>
+void Reader::SplitAtCommas(std::size_t begin, std::size_t end, OnField& onField) {
+    const char* const d = text_.data();
+    std::size_t start = begin;
+    std::size_t i = begin;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time, so that the branches go by comma rather than by byte.
+        for (; i + 8 <= end; i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, d + i, 8);
+            if (ZeroBytes(word ^ Repeat('\r')) != 0) {
+                plain_ = false;  // a lone CR, kept as written
+            }
+            for (std::uint64_t commas = ZeroBytes(word ^ Repeat(',')); commas != 0;
+                 commas &= commas - 1) {
+                const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(commas) / 8);
+                onField(Field{text_.substr(start, at - start), false});
+                start = at + 1;
+            }
+        }
+    }
+    for (; i < end; ++i) {
+        if (d[i] == ',') {
+            onField(Field{text_.substr(start, i - start), false});
+            start = i + 1;
+        } else if (d[i] == '\r') {
+            plain_ = false;
+        }
+    }
+    onField(Field{text_.substr(start, end - start), false});
+}
+
 bool Reader::Next(std::vector<Field>& fields) {
     fields.clear();
     return Scan([&fields](const Field& field) { fields.push_back(field); });
 }
 
+namespace {
+
+struct FieldCounter {
+    std::size_t& count;
+    void operator()(const Field&) { ++count; }
+    void AddCommas(std::size_t commas) { count += commas + 1; }
+};
+
+}  // namespace
+
 bool Reader::Skip(std::size_t& fieldCount) {
     fieldCount = 0;
-    return Scan([&fieldCount](const Field&) { ++fieldCount; });
+    FieldCounter counter{fieldCount};
+    return Scan(counter);
 }
 
 std::size_t FirstInvalidUtf8(std::string_view text) {

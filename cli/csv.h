@@ -27,9 +27,14 @@ struct Field {
 // The field's content: `raw` with doubled quotes made single.
 std::string Content(const Field& field);
 
+// `raw` with each doubled quote made single, into `buffer`; returns a view of it.
+std::string_view Unescape(std::string_view raw, std::string& buffer);
+
 // Like Content, into a buffer the caller reuses (no allocation once it is large enough).
 // Returns a view of the content: `raw` itself when nothing needs unescaping.
-std::string_view ContentInto(const Field& field, std::string& buffer);
+inline std::string_view ContentInto(const Field& field, std::string& buffer) {
+    return field.NeedsUnescape() ? Unescape(field.raw, buffer) : field.raw;
+}
 
 // Where and why a text is not well-formed CSV. `offset` is the byte offset of the fault in
 // the text given to the reader; `line` counts LF from 1.
@@ -59,6 +64,9 @@ class Reader {
     std::size_t recordOffset() const { return recordOffset_; }
     // Whether the last record returned by Next was ended by CR LF.
     bool endedWithCrLf() const { return endedWithCrLf_; }
+    // Whether the last record returned by Next holds no quote and no CR but the one before
+    // its final LF: then its bytes, line ending aside, are its fields written back as CSV.
+    bool plain() const { return plain_; }
 
     bool failed() const { return failed_; }
     const Fault& fault() const { return fault_; }
@@ -66,6 +74,8 @@ class Reader {
   private:
     template <class OnField>
     bool Scan(OnField&& onField);
+    template <class OnField>
+    void SplitAtCommas(std::size_t begin, std::size_t end, OnField& onField);
     bool Fail(std::size_t offset, std::size_t line, std::string message);
 
     std::string_view text_;
@@ -74,6 +84,7 @@ class Reader {
     std::size_t recordLine_ = 0;
     std::size_t recordOffset_ = 0;
     bool endedWithCrLf_ = false;
+    bool plain_ = false;
     bool failed_ = false;
     Fault fault_;
 };
