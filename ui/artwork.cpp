@@ -9,6 +9,8 @@ QIcon KorvelIcon() {
     return icon;
 }
 
-QPixmap LogoPixmap() { return QPixmap(QStringLiteral(":/art/logo.xpm")); }
+QPixmap LogoPixmap() {
+    return QPixmap(QStringLiteral(":/art/logo.xpm"));
+}
 
 }  // namespace korvel::ui

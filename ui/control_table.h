@@ -12,7 +12,7 @@ namespace korvel::ui {
 enum class ControlKind { PictureBox, CommandButton, Frame, ComboBox, TextBox, Label };
 
 struct ControlRecord {
-    std::string_view name;    // also the Qt object name
+    std::string_view name;  // also the Qt object name
     ControlKind kind;
     std::string_view parent;  // "Form1" or the name of a container control
     int left;                 // twips from the parent's client area
@@ -31,7 +31,9 @@ inline constexpr int kClientHeightTwips = 3360;
 
 // 15 twips make one pixel at 96 dots per inch; Qt's high-DPI scaling takes it from there.
 inline constexpr int kTwipsPerPixel = 15;
-constexpr int TwipsToPixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+constexpr int TwipsToPixels(int twips) {
+    return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
 
 inline constexpr std::string_view kAttribution = "Korvel 2.03 · 电滚功率计算";
 

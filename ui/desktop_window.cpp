@@ -24,8 +24,8 @@ xcb_connection_t* X11Connection() {
 }
 
 xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name) {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(
-        connection, 0, static_cast<std::uint16_t>(name.size()), name.data());
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data());
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
     if (reply == nullptr) {
         return XCB_ATOM_NONE;
@@ -50,8 +50,8 @@ void WriteX11Hints(xcb_connection_t* connection, xcb_window_t window) {
     const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
     const xcb_atom_t skipTaskbar = Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
     if (state != XCB_ATOM_NONE && skipTaskbar != XCB_ATOM_NONE) {
-        xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, state, XCB_ATOM_ATOM, 32,
-                            1, &skipTaskbar);
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, state, XCB_ATOM_ATOM, 32, 1,
+                            &skipTaskbar);
     }
     // Close only: no move, resize, minimise or maximise; a title with its menu, no buttons
     // but the close box, and no resize handles.
@@ -68,7 +68,7 @@ void WriteX11Hints(xcb_connection_t* connection, xcb_window_t window) {
 
 // Centres the window once more when the window manager reparents it into its frame.
 class RecentreWhenFramed : public QObject, public QAbstractNativeEventFilter {
-public:
+  public:
     explicit RecentreWhenFramed(QWidget& window)
         : QObject(&window), window_(&window), id_(static_cast<xcb_window_t>(window.winId())) {
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -100,7 +100,7 @@ public:
         return false;
     }
 
-private:
+  private:
     QWidget* window_;
     xcb_window_t id_;
     bool done_ = false;
@@ -108,7 +108,9 @@ private:
 
 }  // namespace
 
-bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+bool OnX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 void CentreOnScreen(QWidget& window) {
     QScreen* screen = window.screen() != nullptr ? window.screen() : qGuiApp->primaryScreen();

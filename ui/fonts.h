@@ -14,7 +14,7 @@
 namespace korvel::ui {
 
 struct FaceMapping {
-    std::string_view requested;  // the face name the panel asks for
+    std::string_view requested;                 // the face name the panel asks for
     std::array<std::string_view, 2> installed;  // stand-ins, best first
 };
 

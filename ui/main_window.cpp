@@ -45,7 +45,9 @@ bool TakesFocus(ControlKind kind) {
 
 }  // namespace
 
-PanelOutcome FaultOutcome() { return MessageOutcome(15, kFaceSongTi, 4, "计算出错，请检查输入", 0); }
+PanelOutcome FaultOutcome() {
+    return MessageOutcome(15, kFaceSongTi, 4, "计算出错，请检查输入", 0);
+}
 
 MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), calculator_(&CalculateOutcome) {
     setObjectName(ToQString(kWindowName));
@@ -69,8 +71,7 @@ MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), calculator_(&Calculat
 
     connect(Find<QPushButton>("Command1"), &QPushButton::clicked, this,
             [this] { OnCalculateClick(); });
-    connect(Find<QPushButton>("Command2"), &QPushButton::clicked, this,
-            [this] { OnExitClick(); });
+    connect(Find<QPushButton>("Command2"), &QPushButton::clicked, this, [this] { OnExitClick(); });
     // The first field to type into when the window first shows.
     text1_->setFocus(Qt::OtherFocusReason);
 }
@@ -159,8 +160,7 @@ QWidget* MainWindow::Create(std::string_view name) {
 }
 
 void MainWindow::ApplyStacking() {
-    for (auto name = kStackingFrontToBack.rbegin(); name != kStackingFrontToBack.rend();
-         ++name) {
+    for (auto name = kStackingFrontToBack.rbegin(); name != kStackingFrontToBack.rend(); ++name) {
         Find<QWidget>(*name)->raise();
     }
 }
@@ -212,6 +212,8 @@ void MainWindow::OnCalculateClick() {
     RenderOutcome(*panel_, outcome);
 }
 
-void MainWindow::OnExitClick() { EndProgram(); }
+void MainWindow::OnExitClick() {
+    EndProgram();
+}
 
 }  // namespace korvel::ui

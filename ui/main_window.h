@@ -22,7 +22,7 @@ class ResultPanel;
 PanelOutcome FaultOutcome();
 
 class MainWindow : public QWidget {
-public:
+  public:
     // The calculation a click runs: the six texts in, the one outcome out.
     using Calculator = PanelOutcome (*)(const InputTexts&);
 
@@ -41,7 +41,7 @@ public:
     // Lets a test put a failing calculation behind the button.
     void SetCalculator(Calculator calculator) { calculator_ = calculator; }
 
-private:
+  private:
     QWidget* Create(std::string_view name);
     template <class Widget>
     Widget* Find(std::string_view name) const;

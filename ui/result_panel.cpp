@@ -1,12 +1,12 @@
 #include "ui/result_panel.h"
 
+#include <qdrawutil.h>
 #include <QApplication>
 #include <QColor>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
-#include <qdrawutil.h>
 
 #include "ui/fonts.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 // The print position of the panel while the steps of one outcome run.
 class Printer {
-public:
+  public:
     Printer(const QFont& current, QPaintDevice* device) : font_(current), device_(device) {}
 
     void SetFontSize(float points) { font_ = WithPointSize(font_, points); }
@@ -42,7 +42,7 @@ public:
     const QFont& Font() const { return font_; }
     QFontMetricsF Metrics() const { return QFontMetricsF(font_, device_); }
 
-private:
+  private:
     QFont font_;
     QPaintDevice* device_;
     qreal x_ = 0;
@@ -51,8 +51,7 @@ private:
 
 }  // namespace
 
-PanelLayout LayOutOutcome(const PanelOutcome& outcome, const QFont& current,
-                          QPaintDevice* device) {
+PanelLayout LayOutOutcome(const PanelOutcome& outcome, const QFont& current, QPaintDevice* device) {
     Printer printer(current, device);
     printer.SetFontSize(outcome.fontSize);
     printer.SetFontFace(outcome.fontFace);
@@ -125,6 +124,8 @@ void PreparePanel(ResultPanel& panel, QWidget& logo) {
     panel.Clear();
 }
 
-void RenderOutcome(ResultPanel& panel, const PanelOutcome& outcome) { panel.Draw(outcome); }
+void RenderOutcome(ResultPanel& panel, const PanelOutcome& outcome) {
+    panel.Draw(outcome);
+}
 
 }  // namespace korvel::ui

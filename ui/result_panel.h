@@ -39,11 +39,12 @@ struct PanelLayout {
 // its line. The line height is the font's line spacing, leading included. The indent item n
 // moves to column n of the line, columns counted from 1 at the left edge, each as wide as
 // the font's average character.
-PanelLayout LayOutOutcome(const PanelOutcome& outcome, const QFont& current,
-                          QPaintDevice* device);
+PanelLayout LayOutOutcome(const PanelOutcome& outcome, const QFont& current, QPaintDevice* device);
 
 class ResultPanel : public QFrame {
-public:
+    Q_OBJECT
+
+  public:
     explicit ResultPanel(QWidget* parent);
 
     // Fills the inner area with the ground colour; the print position goes to the top left.
@@ -55,10 +56,10 @@ public:
     // Where the lines of the kept outcome go (empty when the panel is clear).
     PanelLayout Layout();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     std::optional<PanelOutcome> kept_;
 };
 

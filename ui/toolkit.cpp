@@ -7,9 +7,13 @@
 
 namespace korvel::ui {
 
-std::string ReadText(const QLineEdit& field) { return field.text().toStdString(); }
+std::string ReadText(const QLineEdit& field) {
+    return field.text().toStdString();
+}
 
-std::string ReadText(const QComboBox& field) { return field.currentText().toStdString(); }
+std::string ReadText(const QComboBox& field) {
+    return field.currentText().toStdString();
+}
 
 void AddItem(QComboBox& combo, std::string_view item) {
     // Qt makes the first item of an empty list current, which would fill the edit field.
@@ -24,6 +28,8 @@ void AddItem(QComboBox& combo, std::string_view item) {
     }
 }
 
-void EndProgram() { QApplication::exit(0); }
+void EndProgram() {
+    QApplication::exit(0);
+}
 
 }  // namespace korvel::ui
