@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 # Warnings are fatal in CI and in the sanitizer build; locally they are only shown.
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: all deps build run test test-asan bench format format-check clean
+.PHONY: all deps build run test test-asan bench bench-cli format format-check clean
 
 all: build
 
@@ -36,6 +36,13 @@ test-asan: deps
 
 bench: build
 	@$(BUILD)/bench/korvel_bench
+
+# korvel-calc --csv on a generated million-row plant list against an awk line (Release build).
+RELEASE_BUILD ?= build/release
+bench-cli: deps
+	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(RELEASE_BUILD) --target korvel-calc
+	@bash bench/cli/csv_bench.sh $(RELEASE_BUILD)/cli/korvel-calc
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Speed and memory of `korvel-calc --csv` on a generated plant list, against an awk one-liner
+# that reads the same file and computes a much simpler figure per row.
+#
+# Goals: at least 2,000,000 rows per second on one core; at most half the time of the awk
+# line; peak memory at most twice the file's size plus 16 MiB.
+#
+# Usage: csv_bench.sh PATH/korvel-calc [ROWS] [RUNS]
+# Prints the figures and a verdict per goal; exits 1 when a goal is missed.
+set -euo pipefail
+
+tool=${1:?usage: csv_bench.sh PATH/korvel-calc [ROWS] [RUNS]}
+rows=${2:-1000000}
+runs=${3:-5}
+tool=$(realpath "$tool")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+list=$work/plant.csv
+
+# Widths, speeds and diameters from the window's lists; lengths, capacities and lifts at
+# random (a fixed seed, so that every run measures the same file).
+awk -v rows="$rows" 'BEGIN {
+    srand(2003)
+    nw = split("500 650 800 1000 1200 1400 1600 1800", w, " ")
+    ns = split("0.8 1.25 1.6 2.0 2.5 3.15 4.0 5.0 6.5", s, " ")
+    nd = split("400 500 630 800 1000 1200", d, " ")
+    print "width,speed,diameter,length,capacity,lift"
+    for (i = 0; i < rows; i++) {
+        printf "%s,%s,%s,%d,%d,%d\n", w[int(rand() * nw) + 1], s[int(rand() * ns) + 1],
+            d[int(rand() * nd) + 1], 2000 + int(rand() * 998000), 10 + int(rand() * 2990),
+            -5000 + int(rand() * 35000)
+    }
+}' >"$list"
+size=$(stat -c %s "$list")
+
+# The run must succeed and give one output line per input line before it is worth timing.
+"$tool" --csv "$list" >"$work/out.csv"
+lines=$(wc -l <"$work/out.csv")
+if ((lines != rows + 1)); then
+    echo "korvel-calc wrote $lines lines for $((rows + 1))" >&2
+    exit 1
+fi
+rm "$work/out.csv"
+
+awk_line='awk -F, '\''NR>1{m=($1*3.6*$2+$5)*($4/1000*0.03*2.2/367)+$6/1000*$5/367; printf "%s,%.7g\n",$0,m}'\'' '"$list"' >/dev/null'
+# Pinned to one core, both of them, so that the comparison is fair on a busy machine too.
+hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/times.json" \
+    --command-name korvel-calc "taskset -c 0 '$tool' --csv '$list' >/dev/null" \
+    --command-name awk "taskset -c 0 $awk_line" >&2
+
+# Peak resident memory from GNU time (kilobytes).
+/usr/bin/time -f %M -o "$work/rss" "$tool" --csv "$list" >/dev/null
+rss_kb=$(cat "$work/rss")
+
+python3 - "$work/times.json" "$rows" "$size" "$rss_kb" <<'EOF'
+import json, sys
+times, rows, size, rss_kb = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+means = {r["command"]: r["mean"] for r in json.load(open(times))["results"]}
+tool, awk = means["korvel-calc"], means["awk"]
+rate = rows / tool
+ratio = tool / awk
+rss = rss_kb * 1024
+bound = 2 * size + 16 * 1024 * 1024
+mib = 1024 * 1024
+goals = [
+    (f"rows per second      {rate:12,.0f}   (goal at least 2,000,000)", rate >= 2_000_000),
+    (f"time vs awk          {tool:.3f} s / {awk:.3f} s = {ratio:.2f}   (goal at most 0.50)",
+     ratio <= 0.5),
+    (f"peak memory          {rss / mib:.1f} MiB of {bound / mib:.1f} MiB allowed "
+     f"(2 x {size / mib:.1f} MiB file + 16 MiB)", rss <= bound),
+]
+print(f"korvel-calc --csv on {rows:,} rows ({size / mib:.1f} MiB), mean of the timed runs")
+for text, met in goals:
+    print(f"  {'met   ' if met else 'MISSED'} {text}")
+sys.exit(0 if all(met for _, met in goals) else 1)
+EOF
