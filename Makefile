@@ -19,9 +19,12 @@ build: deps
 	  -DKORVEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)
 
+# Opens the window. Without a display, draws it after the worked example into a picture.
 run: build
-	@$(BUILD)/cli/korvel-calc --length 50000 --speed 1.6 --capacity 200 --lift 5000 \
-	  --width 800 --diameter 500
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(BUILD)/app/korvel; else \
+	  echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): drawing the window into a picture instead."; \
+	  $(BUILD)/app/korvel-snapshot $(BUILD)/korvel.png && \
+	  echo "Korvel after the worked example (800 / 1.6 / 500 / 50000 / 200 / 5000): $(BUILD)/korvel.png"; fi
 
 test: build test-asan
 	@ctest --test-dir $(BUILD) --output-on-failure -j2
