@@ -17,6 +17,7 @@ from __future__ import annotations
 import argparse
 import csv
 import decimal
+import io
 import math
 import os
 import random
@@ -25,6 +26,7 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # keep the source tree clean when CTest runs this
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import korvel_reference as ref  # noqa: E402
 
@@ -93,7 +95,8 @@ def check_reading_anchors() -> None:
         expect(f"{field} {text!r} reads as", getattr(inputs, field), value)
     # Blank and letters are not empty: the row gets past the completeness check.
     for text in ("abc", " "):
-        expect(f"capacity {text!r} is not missing", ref.calculate(row(capacity=text)).outcome, "result")
+        answer = ref.calculate(row(capacity=text))
+        expect(f"capacity {text!r} is not missing", answer.outcome, "result")
 
 
 # (width, speed, capacity, rule number or None for no rule)
@@ -249,18 +252,21 @@ def check_drive_anchors() -> None:
 
 def check_error_anchors() -> None:
     """The program's choices where the requirements leave the reaction open."""
-    error = ref.Answer
+    def error(message: str) -> ref.Answer:
+        return ref.Answer("error", "", message, "", "", "")
+
+    zero_speed, bad_input, bad_result = "带速不能为零", "输入数值超出范围", "计算结果超出范围"
     cases = [
-        (row(speed="0", capacity="100"), error("error", "", "带速不能为零", "", "", "")),
-        (row(speed="-0", capacity="100"), error("error", "", "带速不能为零", "", "", "")),
-        (row(speed="x", capacity="100"), error("error", "", "带速不能为零", "", "", "")),
-        (row(capacity="1e39"), error("error", "", "输入数值超出范围", "", "", "")),
-        (row(diameter="-1e400"), error("error", "", "输入数值超出范围", "", "", "")),
-        (row(width="1e39", capacity=""), error("missing", "", "参数不全，请重输", "", "", "")),
-        (row(width="1e39"), error("error", "", "输入数值超出范围", "", "", "")),
-        (row(speed="1e-40", capacity="100"), error("error", "", "计算结果超出范围", "", "", "")),
-        (row(length="1e38", lift="1e38", capacity="-1e38"),
-         error("error", "", "计算结果超出范围", "", "", "")),
+        (row(speed="0", capacity="100"), error(zero_speed)),
+        (row(speed="-0", capacity="100"), error(zero_speed)),
+        (row(speed="x", capacity="100"), error(zero_speed)),
+        (row(capacity="1e39"), error(bad_input)),
+        (row(diameter="-1e400"), error(bad_input)),
+        (row(width="1e39"), error(bad_input)),
+        # emptiness comes first
+        (row(width="1e39", capacity=""), ref.Answer("missing", "", "参数不全，请重输", "", "", "")),
+        (row(speed="1e-40", capacity="100"), error(bad_result)),
+        (row(length="1e38", lift="1e38", capacity="-1e38"), error(bad_result)),
     ]
     for texts, want in cases:
         expect(f"error case {texts}", ref.calculate(texts), want)
@@ -336,28 +342,34 @@ ZERO_TEXTS = ("0", "-0", "+0", "0.0", "-0.000", ".0", "0e10", "-0e-3", "abc", " 
               "+", ".", "-.", "e5", "x1", "1e-400", "-1e-400", "1e-46", "-1e-46")
 HUGE_TEXTS = ("1e38", "-1e38", "3.4e38", "3.4028234e38", "3.40282356e38", "3.4028236e38",
               "-3.4028236e38", "1e39", "-1e39", "1e308", "1.7976931348623157e308",
-              "1e309", "-1e400", "1e9", "2147483647", "-2147483648", "99999999999")
+              "1e309", "-1e400", "1e9", "2147483647", "-2147483648", "99999999999",
+              "1e99999999999999999999", "-1e+99999999999999999999", "5" + "0" * 400)
 TINY_TEXTS = ("1e-3", "1e-7", "1e-20", "1e-38", "1.17549435e-38", "1e-40", "1.4e-45", "7e-46",
-              "1e-300", "5e-324", "-1e-30", "0.0000001")
+              "1e-300", "5e-324", "-1e-30", "0.0000001", "1e-99999999999999999999",
+              "0e99999999999999999999", "0." + "0" * 400 + "1")
 NOISE_SUFFIXES = ("mm", "abc", " ", "  t/h", ",5", ",000", ".", "..5", "e", "E+", "e-x",
                   "x", "%", "\t", " 5", "-3", "+", "千", "吨", '"', "'")
-NOISE_PREFIXES = (" ", "  ", "\t", " \t ", "+", "-", "\u3000", "\u00a0", "a", "０", "'")
+# Only blanks and tabs may lead a number; other white space ends the reading at 0.
+NOISE_PREFIXES = (" ", "  ", "\t", " \t ", "+", "-", "\u3000", "\u00a0", "a", "０", "'", "\n",
+                  "\r", "\v", "\f", " \n")
 
 
 def plain_value(rng: random.Random, field: str) -> str:
-    if field == "width":
-        return rng.choice(WIDTHS) if rng.random() < 0.8 else str(rng.randint(250, 2000))
-    if field == "speed":
-        return rng.choice(SPEEDS) if rng.random() < 0.8 else f"{rng.uniform(0.1, 7):.{rng.randint(0, 3)}f}"
-    if field == "diameter":
-        return rng.choice(DIAMETERS) if rng.random() < 0.8 else str(rng.randint(100, 2000))
-    if field == "length":
-        scale = rng.choice((10_000, 100_000, 1_000_000, 1_200_000))
-        return str(rng.randint(0, scale)) if rng.random() < 0.7 else f"{rng.uniform(0, scale):.3f}"
-    if field == "capacity":
-        return str(rng.randint(0, 10_000)) if rng.random() < 0.7 else f"{rng.uniform(-100, 10_000):.2f}"
-    # lift
-    return str(rng.randint(-60_000, 60_000)) if rng.random() < 0.8 else f"{rng.uniform(-1e5, 1e5):.1f}"
+    """Mostly the window's list values; otherwise a number of the kind a user would type."""
+    listed = {"width": WIDTHS, "speed": SPEEDS, "diameter": DIAMETERS}
+    if field in listed and rng.random() < 0.8:
+        return rng.choice(listed[field])
+    low, high = {
+        "width": (250, 2000),
+        "speed": (0.1, 7),
+        "diameter": (100, 2000),
+        "length": (0, rng.choice((10_000, 100_000, 1_000_000, 1_200_000))),
+        "capacity": (-100, 10_000),
+        "lift": (-60_000, 60_000),
+    }[field]
+    if field != "speed" and rng.random() < 0.7:
+        return str(rng.randint(int(low), int(high)))
+    return f"{rng.uniform(low, high):.{rng.randint(0, 4)}f}"
 
 
 def edge_value(rng: random.Random, field: str) -> str:
@@ -417,7 +429,10 @@ def noisy(rng: random.Random, text: str) -> str:
     if choice == 5:
         return "0" * rng.randint(1, 30) + text
     if choice == 6:
-        return text + "0" * rng.randint(1, 40) if "." in text else text + "." + "9" * rng.randint(1, 40)
+        # long mantissas: more digits than a double holds
+        if "." in text:
+            return text + "0" * rng.randint(1, 40)
+        return text + "." + "9" * rng.randint(1, 40)
     if choice == 7:
         return rng.choice(("+", "-")) + text.lstrip("+-")
     return text[: rng.randint(0, len(text))]
@@ -480,8 +495,8 @@ def run_calc(calc: str, rows: list[dict], folder: str) -> list[dict]:
     if completed.returncode != 0:
         sys.stderr.write(completed.stderr.decode("utf-8", "replace")[-4000:])
         raise SystemExit(f"korvel-calc exited with status {completed.returncode}")
-    text = completed.stdout.decode("utf-8")
-    reader = csv.DictReader(text.splitlines(keepends=True))
+    # Not str.splitlines(): it would also break at \v, \f and other separators in a field.
+    reader = csv.DictReader(io.StringIO(completed.stdout.decode("utf-8"), newline=""))
     expected_header = list(ref.FIELDS) + list(OUTPUT_COLUMNS)
     if reader.fieldnames != expected_header:
         raise SystemExit(f"korvel-calc header {reader.fieldnames}, want {expected_header}")
