@@ -11,6 +11,7 @@ Usage: run_cases.py --tool PATH/korvel-calc --group single|csv|bad|output
 
 import argparse
 import csv
+import difflib
 import io
 import os
 import subprocess
@@ -177,6 +178,14 @@ def csv_records(data):
     return [row for row in csv.reader(io.StringIO(text, newline="")) if row]
 
 
+def diff(want, got):
+    """A unified diff of two outputs, line by line, with CR and other controls shown."""
+    def lines(data):
+        return [repr(line)[1:-1] for line in data.decode("utf-8", "replace").splitlines(True)]
+    return "\n".join("    " + line.rstrip("\n") for line in
+                     difflib.unified_diff(lines(want), lines(got), "expected", "korvel-calc"))
+
+
 def check(tool, case):
     """The list of faults of one case; empty when it passes."""
     faults = []
@@ -189,8 +198,7 @@ def check(tool, case):
         with open(os.path.join(DATA, case.stdout_file), "rb") as handle:
             want = handle.read()
         if out != want:
-            faults.append(f"stdout differs from {case.stdout_file}:\n    got  {out!r}\n"
-                          f"    want {want!r}")
+            faults.append(f"stdout differs from {case.stdout_file}:\n" + diff(want, out))
     if case.stdout_has is not None and case.stdout_has.encode() not in out:
         faults.append(f"stdout lacks {case.stdout_has!r}: {out!r}")
     if case.stderr_has is not None:
