@@ -44,10 +44,10 @@ fi
 rm "$work/out.csv"
 
 awk_line='awk -F, '\''NR>1{m=($1*3.6*$2+$5)*($4/1000*0.03*2.2/367)+$6/1000*$5/367; printf "%s,%.7g\n",$0,m}'\'' '"$list"' >/dev/null'
-# Pinned to one core, both of them, so that the comparison is fair on a busy machine too.
+# Both are single-threaded: each runs on one core.
 hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/times.json" \
-    --command-name korvel-calc "taskset -c 0 '$tool' --csv '$list' >/dev/null" \
-    --command-name awk "taskset -c 0 $awk_line" >&2
+    --command-name korvel-calc "'$tool' --csv '$list' >/dev/null" \
+    --command-name awk "$awk_line" >&2
 
 # Peak resident memory from GNU time (kilobytes).
 /usr/bin/time -f %M -o "$work/rss" "$tool" --csv "$list" >/dev/null
@@ -56,8 +56,9 @@ rss_kb=$(cat "$work/rss")
 python3 - "$work/times.json" "$rows" "$size" "$rss_kb" <<'EOF'
 import json, sys
 times, rows, size, rss_kb = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-means = {r["command"]: r["mean"] for r in json.load(open(times))["results"]}
-tool, awk = means["korvel-calc"], means["awk"]
+results = {r["command"]: r for r in json.load(open(times))["results"]}
+tool, awk = results["korvel-calc"]["mean"], results["awk"]["mean"]
+cpu = results["korvel-calc"]["user"] + results["korvel-calc"]["system"]
 rate = rows / tool
 ratio = tool / awk
 rss = rss_kb * 1024
@@ -71,6 +72,8 @@ goals = [
      f"(2 x {size / mib:.1f} MiB file + 16 MiB)", rss <= bound),
 ]
 print(f"korvel-calc --csv on {rows:,} rows ({size / mib:.1f} MiB), mean of the timed runs")
+print(f"  (CPU time {cpu:.3f} s = {rows / cpu:,.0f} rows per CPU second; load average "
+      f"{open('/proc/loadavg').read().split()[0]}: other work on the machine slows the clock)")
 for text, met in goals:
     print(f"  {'met   ' if met else 'MISSED'} {text}")
 sys.exit(0 if all(met for _, met in goals) else 1)
