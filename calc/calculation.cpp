@@ -5,7 +5,7 @@ namespace {
 
 // Faults the calculation itself would not survive, told like a limit message: four empty
 // lines, then one line in 15-point SongTi.
-std::string ErrorText(InputError error) {
+std::string_view ErrorText(InputError error) {
     switch (error) {
         case InputError::None:
             return {};
@@ -57,7 +57,7 @@ Calculation Calculate(const InputTexts& texts) {
     return calculation;
 }
 
-std::string MessageText(const Calculation& calculation) {
+StepText MessageText(const Calculation& calculation) {
     switch (calculation.kind) {
         case OutcomeKind::Result:
             return {};

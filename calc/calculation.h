@@ -40,7 +40,7 @@ PanelOutcome OutcomeOf(const Calculation& calculation);
 
 // The message line of a Missing, Limit or Error calculation, as the panel shows it;
 // empty for a Result.
-std::string MessageText(const Calculation& calculation);
+StepText MessageText(const Calculation& calculation);
 
 // The whole click: Calculate, then OutcomeOf.
 PanelOutcome CalculateOutcome(const InputTexts& texts);

@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "calc/numbers.h"
 
@@ -138,19 +137,19 @@ DriveComputation ComputeDriveResult(const ConveyorInputs& in) {
 }
 
 PanelOutcome DriveResultOutcome(const DriveResult& result) {
-    const auto line = [](std::string_view label, const std::string& number, std::string_view unit) {
-        std::string text;
-        text.reserve(label.size() + number.size() + unit.size());
-        text.append(label).append(number).append(unit);
-        return PrintStep{StepKind::TextLine, std::move(text), 0};
+    const auto line = [](std::string_view label, std::string_view number, std::string_view unit) {
+        StepText text(label);
+        text.append(number).append(unit);
+        return PrintStep{StepKind::TextLine, text, 0};
     };
     PanelOutcome outcome{10, kFaceSongTi, {}};
-    outcome.steps.reserve(8);
-    outcome.steps.resize(3);
+    outcome.steps.push_back({});
+    outcome.steps.push_back({});
+    outcome.steps.push_back({});
     outcome.steps.push_back(line("电  滚  功  率 =  ", SingleToText(result.power), " (kw)"));
-    outcome.steps.emplace_back();
+    outcome.steps.push_back({});
     outcome.steps.push_back(line("电  滚  转  矩 =  ", Int32ToText(result.torque), " (N·m)"));
-    outcome.steps.emplace_back();
+    outcome.steps.push_back({});
     outcome.steps.push_back(line("电滚园周驱动力 =  ", Int32ToText(result.force), " (N)"));
     return outcome;
 }

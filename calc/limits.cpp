@@ -332,11 +332,13 @@ const LimitRule* MatchLimitRule(const ConveyorInputs& inputs) {
     return nullptr;
 }
 
-std::string LimitMessage(const LimitRule& rule) {
+StepText LimitMessage(const LimitRule& rule) {
     if (!rule.HasCapacityLimit()) {
-        return std::string(rule.message);
+        return rule.message;
     }
-    return "此规格输送量不大于" + Int32ToText(rule.capacityLimit) + "T";
+    StepText text("此规格输送量不大于");
+    text.append(Int32ToText(rule.capacityLimit)).append("T");
+    return text;
 }
 
 PanelOutcome LimitOutcome(const LimitRule& rule) {

@@ -64,7 +64,7 @@ const LimitRule* MatchLimitRule(const ConveyorInputs& inputs);
 const LimitRule* MatchLimitRuleInOrder(const ConveyorInputs& inputs);
 
 // "此规格输送量不大于<limit>T" for capacity rules, the rule's own text otherwise.
-std::string LimitMessage(const LimitRule& rule);
+StepText LimitMessage(const LimitRule& rule);
 
 PanelOutcome LimitOutcome(const LimitRule& rule);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -20,62 +21,33 @@ constexpr std::array<double, 23> kExactPowersOfTen{1e0,  1e1,  1e2,  1e3,  1e4, 
                                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// What one pass over the digits of a number's mantissa learns.
-struct Mantissa {
-    std::size_t end = 0;         // one past the last digit or point
-    int digitCount = 0;          // all digits, leading zeros included
-    int significant = 0;         // digits from the first non-zero one on
-    std::uint64_t leading = 0;   // the first 15 significant digits as an integer
-    long long scale = 0;         // value == leading * 10^scale while significant <= 15
-    long long firstDigitAt = 0;  // decimal position of the first significant digit
-};
-
-Mantissa ScanMantissa(std::string_view text, std::size_t i) {
-    Mantissa m;
-    bool seenPoint = false;
-    long long wholeDigits = 0;  // significant digits before the point
-    long long zerosAfterPoint = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.' && !seenPoint) {
-            seenPoint = true;
-            continue;
-        }
-        if (!IsDigit(c)) {
-            break;
-        }
-        ++m.digitCount;
-        if (m.significant == 0 && c == '0') {
-            if (seenPoint) {
-                ++zerosAfterPoint;
-                --m.scale;
-            }
-            continue;
-        }
-        if (++m.significant <= 15) {
-            m.leading = m.leading * 10 + static_cast<std::uint64_t>(c - '0');
-            m.scale -= seenPoint ? 1 : 0;
-        }
-        wholeDigits += seenPoint ? 0 : 1;
+// Decimal position of the first significant digit of a mantissa such as "0.00125" (-3),
+// "1.5" (0) or "00123" (2). Only used to tell an overflow from an underflow.
+long long LeadingDigitPosition(std::string_view mantissa) {
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::string_view whole = mantissa.substr(0, point);
+    const std::size_t firstWhole = whole.find_first_not_of('0');
+    if (firstWhole != std::string_view::npos) {
+        return static_cast<long long>(whole.size() - firstWhole) - 1;
     }
-    m.end = i;
-    m.firstDigitAt = wholeDigits > 0 ? wholeDigits - 1 : -zerosAfterPoint - 1;
-    return m;
+    const std::string_view fraction = mantissa.substr(std::min(point + 1, mantissa.size()));
+    const std::size_t firstFraction = fraction.find_first_not_of('0');
+    return firstFraction == std::string_view::npos ? 0 : -static_cast<long long>(firstFraction) - 1;
 }
 
 // Seven significant digits of a float from 0.001 up to 10 000 000, in exact integer
 // arithmetic: a float there is m / 2^s with m < 2^24 and s <= 33, so m * 10^k fits in 64
 // bits for the k <= 9 needed, and the remainder decides the rounding (ties to even) exactly
 // as the general conversion would. Writes the same text as "%.7g", only faster.
-bool FixedPointText(float value, std::string& text) {
+bool FixedPointText(float value, NumberText& text) {
     const float magnitude = std::fabs(value);
     if (!(magnitude >= 0.001f && magnitude < 1e7f)) {
         return false;
     }
-    int binaryExponent = 0;
-    const float fraction = std::frexp(magnitude, &binaryExponent);  // in [0.5, 1)
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
-    const int shift = 24 - binaryExponent;  // magnitude == mantissa / 2^shift, shift >= 0
+    // A normal float is (2^23 + fraction bits) * 2^(biased exponent - 150).
+    const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+    const std::uint64_t mantissa = (bits & 0x7FFFFFU) | 0x800000U;
+    const int shift = 150 - static_cast<int>(bits >> 23);  // magnitude == mantissa / 2^shift
     constexpr std::uint64_t kSmallest = 1000000;
     constexpr std::uint64_t kTooLarge = 10000000;
     std::uint64_t digits = 0;
@@ -109,91 +81,107 @@ bool FixedPointText(float value, std::string& text) {
     for (std::size_t i = figures.size(); i-- > 0; digits /= 10) {
         figures[i] = static_cast<char>('0' + digits % 10);
     }
-    std::size_t used = figures.size();
     const auto fractionFigures = static_cast<std::size_t>(k);
-    while (used > figures.size() - std::min(fractionFigures, figures.size()) && used > 0 &&
-           figures[used - 1] == '0') {
+    const std::size_t whole = figures.size() - std::min(fractionFigures, figures.size());
+    std::size_t used = figures.size();
+    while (used > whole && figures[used - 1] == '0') {
         --used;  // no trailing zeros after the point
     }
-    text.clear();
+    std::array<char, NumberText::kCapacity> out{};
+    char* p = out.data();
     if (value < 0) {
-        text += '-';
+        *p++ = '-';
     }
-    if (fractionFigures >= figures.size()) {
-        text += "0.";
-        text.append(fractionFigures - figures.size(), '0');
-        text.append(figures.data(), used);
+    if (whole == 0) {
+        *p++ = '0';
+        *p++ = '.';
+        p = std::fill_n(p, fractionFigures - figures.size(), '0');
+        p = std::copy_n(figures.data(), used, p);
     } else {
-        const std::size_t whole = figures.size() - fractionFigures;
-        text.append(figures.data(), whole);
+        p = std::copy_n(figures.data(), whole, p);
         if (used > whole) {
-            text += '.';
-            text.append(figures.data() + whole, used - whole);
+            *p++ = '.';
+            p = std::copy_n(figures.data() + whole, used - whole, p);
         }
     }
+    text = NumberText(out.data(), p);
     return true;
 }
 
 }  // namespace
 
 double TextToNumber(std::string_view text) {
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n && (text[i] == ' ' || text[i] == '\t')) {
-        ++i;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && (*p == ' ' || *p == '\t')) {
+        ++p;
     }
     bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
     }
-    const std::size_t mantissaBegin = i;
-    const Mantissa m = ScanMantissa(text, i);
-    if (m.digitCount == 0) {
+    // The mantissa: digits, at most one point, more digits. The first 19 digits are kept as
+    // an integer, which is exact while there are at most 15 of them.
+    const char* const mantissaBegin = p;
+    std::uint64_t digits = 0;
+    int digitCount = 0;
+    long long scale = 0;
+    for (; p != end && IsDigit(*p); ++p, ++digitCount) {
+        if (digitCount < 19) {
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        }
+    }
+    if (p != end && *p == '.') {
+        for (++p; p != end && IsDigit(*p); ++p, ++digitCount, --scale) {
+            if (digitCount < 19) {
+                digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+            }
+        }
+    }
+    if (digitCount == 0) {
         return 0.0;
     }
-    i = m.end;
+    const char* const mantissaEnd = p;
     long long exponent = 0;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
         bool negativeExponent = false;
-        if (j < n && (text[j] == '+' || text[j] == '-')) {
-            negativeExponent = text[j] == '-';
-            ++j;
+        if (q != end && (*q == '+' || *q == '-')) {
+            negativeExponent = *q == '-';
+            ++q;
         }
-        if (j < n && IsDigit(text[j])) {
-            for (; j < n && IsDigit(text[j]); ++j) {
+        if (q != end && IsDigit(*q)) {
+            for (; q != end && IsDigit(*q); ++q) {
                 // Saturate: any exponent this large already over- or underflows.
                 if (exponent < 100000) {
-                    exponent = exponent * 10 + (text[j] - '0');
+                    exponent = exponent * 10 + (*q - '0');
                 }
             }
-            if (negativeExponent) {
-                exponent = -exponent;
-            }
-            i = j;
+            p = q;
+            exponent = negativeExponent ? -exponent : exponent;
         }
     }
 
     double value = 0.0;
-    const long long scale = m.scale + exponent;
-    if (m.significant == 0) {
+    scale += exponent;
+    if (digits == 0 && digitCount <= 19) {
         value = 0.0;
-    } else if (m.significant <= 15 && scale >= -22 && scale <= 22) {
+    } else if (digitCount <= 15 && scale >= -22 && scale <= 22) {
         // At most 15 digits form an exact double, and one multiplication or division by an
         // exact power of ten rounds correctly: the general conversion's answer, faster.
-        const double whole = static_cast<double>(m.leading);
+        const double whole = static_cast<double>(digits);
         const double power =
             kExactPowersOfTen[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
         value = scale < 0 ? whole / power : whole * power;
     } else {
-        const char* first = text.data() + mantissaBegin;
-        const char* last = text.data() + i;
-        const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+        const auto [ptr, ec] = std::from_chars(mantissaBegin, p, value, std::chars_format::general);
         if (ec == std::errc::result_out_of_range) {
-            const bool overflow = m.firstDigitAt + exponent > 0;
+            const std::string_view mantissa(mantissaBegin,
+                                            static_cast<std::size_t>(mantissaEnd - mantissaBegin));
+            const bool overflow = LeadingDigitPosition(mantissa) + exponent > 0;
             value = overflow ? std::numeric_limits<double>::infinity() : 0.0;
-        } else if (ec != std::errc{} || ptr != last) {
+        } else if (ec != std::errc{} || ptr != p) {
             value = 0.0;  // cannot happen: the span was checked to be a decimal number
         }
     }
@@ -211,23 +199,30 @@ std::int32_t RoundToInt32(double value) {
     return static_cast<std::int32_t>(std::nearbyint(value));
 }
 
-std::string SingleToText(float value) {
+NumberText::NumberText(const char* begin, const char* end)
+    : size_(static_cast<std::uint8_t>(
+          std::min<std::size_t>(static_cast<std::size_t>(end - begin), kCapacity))) {
+    std::copy_n(begin, size_, data_.data());
+}
+
+NumberText SingleToText(float value) {
     if (value == 0.0f) {
-        return "0";  // also for -0, which is no negative value to a reader
+        static constexpr char kZero[] = "0";  // also for -0, which is no negative value
+        return NumberText(kZero, kZero + 1);
     }
-    if (std::string text; FixedPointText(value, text)) {
+    if (NumberText text; FixedPointText(value, text)) {
         return text;
     }
     std::array<char, 32> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
                                       static_cast<double>(value), std::chars_format::general, 7);
-    return std::string(buffer.data(), result.ptr);
+    return NumberText(buffer.data(), result.ptr);
 }
 
-std::string Int32ToText(std::int32_t value) {
-    std::array<char, 16> buffer{};
+NumberText Int32ToText(std::int32_t value) {
+    std::array<char, NumberText::kCapacity> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
+    return NumberText(buffer.data(), result.ptr);
 }
 
 }  // namespace korvel

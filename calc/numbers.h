@@ -2,11 +2,35 @@
 // at the user's locale: the decimal point is always ".", and no digit grouping is written.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace korvel {
+
+// The text of one number, held inline: the longest, "-2147483648" or "-3.402823e+38",
+// takes 13 characters, and formatting a number must not touch the heap.
+class NumberText {
+  public:
+    static constexpr std::size_t kCapacity = 15;
+
+    NumberText() = default;
+    NumberText(const char* begin, const char* end);
+
+    std::string_view view() const { return {data_.data(), size_}; }
+    operator std::string_view() const { return view(); }          // NOLINT
+    operator std::string() const { return std::string(view()); }  // NOLINT
+    const char* data() const { return data_.data(); }
+    std::size_t size() const { return size_; }
+
+    friend bool operator==(const NumberText& a, std::string_view b) { return a.view() == b; }
+
+  private:
+    std::array<char, kCapacity> data_;
+    std::uint8_t size_ = 0;
+};
 
 // The leading decimal number of a text, or 0 when the text does not begin with one.
 // Leading blanks (space, tab) are skipped; then an optional sign, digits with at most one
@@ -25,9 +49,9 @@ bool FitsInt32(double value);
 // At most 7 significant digits, rounded to nearest; no trailing zeros, no point when
 // nothing follows it, "-" for negative values (never for -0), "0.5" for values below 1,
 // and an exponent ("1.234568e+07", "1e-05") from 10 000 000 up and below 0.0001.
-std::string SingleToText(float value);
+NumberText SingleToText(float value);
 
 // Plain decimal digits with a leading "-" for negative values.
-std::string Int32ToText(std::int32_t value);
+NumberText Int32ToText(std::int32_t value);
 
 }  // namespace korvel

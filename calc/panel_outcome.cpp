@@ -1,15 +1,25 @@
 #include "calc/panel_outcome.h"
 
-#include <utility>
-
 namespace korvel {
 
+std::size_t StepText::FittingPrefix(std::string_view text, std::size_t room) {
+    std::size_t count = std::min(text.size(), room);
+    // Back up to the start of the character that would be split: UTF-8 continuation bytes
+    // look like 10xxxxxx.
+    while (count > 0 && count < text.size() &&
+           (static_cast<unsigned char>(text[count]) & 0xC0U) == 0x80U) {
+        --count;
+    }
+    return count;
+}
+
 PanelOutcome MessageOutcome(float fontSize, std::string_view fontFace, int emptyLines,
-                            std::string text, int indent) {
+                            std::string_view text, int indent) {
     PanelOutcome outcome{fontSize, fontFace, {}};
-    outcome.steps.reserve(static_cast<std::size_t>(emptyLines) + 1);
-    outcome.steps.resize(static_cast<std::size_t>(emptyLines));
-    outcome.steps.push_back({StepKind::TextLine, std::move(text), indent});
+    for (int i = 0; i < emptyLines; ++i) {
+        outcome.steps.push_back({});
+    }
+    outcome.steps.push_back({StepKind::TextLine, text, indent});
     return outcome;
 }
 

@@ -1,10 +1,18 @@
 // What the result panel is told to draw for one calculation: a font and a list of lines.
 // It carries no geometry and no colours; how it is drawn belongs to the window.
+//
+// Texts and lines are held inline, not on the heap: every outcome the calculation builds
+// is a handful of short lines, and a plant list builds a million of them.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace korvel {
 
@@ -12,27 +20,110 @@ namespace korvel {
 inline constexpr std::string_view kFaceSongTi = "宋体";
 inline constexpr std::string_view kFaceXingKai = "华文行楷";
 
-enum class StepKind { EmptyLine, TextLine };
+// The UTF-8 text of one line, up to kCapacity bytes: a line longer than that would run
+// far past the panel's right edge, where it is cut off anyway. A longer text is cut at a
+// character boundary, never inside a character.
+class StepText {
+  public:
+    static constexpr std::size_t kCapacity = 63;
+
+    StepText() = default;
+    StepText(std::string_view text) { assign(text); }  // NOLINT: a text is a text
+    StepText(const char* text) : StepText(std::string_view(text)) {}
+    StepText(const std::string& text) : StepText(std::string_view(text)) {}
+
+    std::string_view view() const { return {data_.data(), size_}; }
+    operator std::string_view() const { return view(); }          // NOLINT
+    operator std::string() const { return std::string(view()); }  // NOLINT
+    const char* data() const { return data_.data(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    // Appends what fits, again cut at a character boundary.
+    StepText& append(std::string_view text) {
+        std::size_t count = text.size();
+        if (count > kCapacity - size_) {
+            count = FittingPrefix(text, kCapacity - size_);
+        }
+        std::memcpy(data_.data() + size_, text.data(), count);
+        size_ = static_cast<std::uint8_t>(size_ + count);
+        return *this;
+    }
+
+    friend bool operator==(const StepText& a, std::string_view b) { return a.view() == b; }
+
+  private:
+    // How many bytes of text fit in room without splitting a character.
+    static std::size_t FittingPrefix(std::string_view text, std::size_t room);
+
+    void assign(std::string_view text) {
+        size_ = 0;
+        append(text);
+    }
+
+    std::array<char, kCapacity> data_;  // only the first size_ bytes are meaningful
+    std::uint8_t size_ = 0;
+};
+
+enum class StepKind : std::uint8_t { EmptyLine, TextLine };
 
 // One line of an outcome; every step ends its line.
 struct PrintStep {
     StepKind kind = StepKind::EmptyLine;
-    std::string text;  // only for TextLine
-    int indent = 0;    // indent item in front of the text: 0 none, else 1 or 2
+    StepText text;   // only for TextLine
+    int indent = 0;  // indent item in front of the text: 0 none, else 1 or 2
 
     friend bool operator==(const PrintStep&, const PrintStep&) = default;
+};
+
+// The steps of an outcome in drawing order, up to kCapacity: more lines than any panel
+// shows at the smallest size used. Steps beyond that lie below the bottom edge, where
+// they would be cut off, so push_back drops them.
+class StepList {
+  public:
+    static constexpr std::size_t kCapacity = 16;
+
+    StepList() = default;
+    StepList(std::initializer_list<PrintStep> steps) {
+        for (const PrintStep& step : steps) {
+            push_back(step);
+        }
+    }
+
+    void push_back(const PrintStep& step) {
+        if (size_ < kCapacity) {
+            items_[size_++] = step;
+        }
+    }
+    void clear() { size_ = 0; }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const PrintStep& operator[](std::size_t i) const { return items_[i]; }
+    PrintStep& operator[](std::size_t i) { return items_[i]; }
+    const PrintStep& back() const { return items_[size_ - 1]; }
+    const PrintStep* begin() const { return items_.data(); }
+    const PrintStep* end() const { return items_.data() + size_; }
+
+    friend bool operator==(const StepList& a, const StepList& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+  private:
+    std::array<PrintStep, kCapacity> items_{};
+    std::size_t size_ = 0;
 };
 
 struct PanelOutcome {
     float fontSize = 10;
     std::string_view fontFace = kFaceSongTi;
-    std::vector<PrintStep> steps;
+    StepList steps;
 
     friend bool operator==(const PanelOutcome&, const PanelOutcome&) = default;
 };
 
 // A message outcome: `emptyLines` empty lines, then the message on the next line.
 PanelOutcome MessageOutcome(float fontSize, std::string_view fontFace, int emptyLines,
-                            std::string text, int indent);
+                            std::string_view text, int indent);
 
 }  // namespace korvel

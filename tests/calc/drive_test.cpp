@@ -112,7 +112,7 @@ TEST(DriveResultOutcomeTest, ThreeLinesInTenPointSongTi) {
     EXPECT_EQ(outcome.fontSize, 10.0f);
     EXPECT_EQ(outcome.fontFace, "宋体");
     const PrintStep empty{};
-    const std::vector<PrintStep> expected = {
+    const StepList expected = {
         empty, empty,
         empty, {StepKind::TextLine, "电  滚  功  率 =  6.594877 (kw)", 0},
         empty, {StepKind::TextLine, "电  滚  转  矩 =  958 (N·m)", 0},
