@@ -32,10 +32,17 @@ constexpr std::array<InputColumn, 6> kInputColumns = {{
     {Input::Capacity, "capacity"},
     {Input::Lift, "lift"},
 }};
+constexpr bool ListedInEnumOrder() {
+    for (std::size_t i = 0; i < kInputColumns.size(); ++i) {
+        if (static_cast<std::size_t>(kInputColumns[i].input) != i ||
+            kInputColumns[i].name.empty()) {
+            return false;
+        }
+    }
+    return true;
+}
 static_assert(kInputColumns.size() == 6);
-static_assert(std::all_of(kInputColumns.begin(), kInputColumns.end(), [](const InputColumn& c) {
-    return static_cast<std::size_t>(c.input) < kInputColumns.size() && !c.name.empty();
-}));
+static_assert(ListedInEnumOrder(), "each column at the index of its Input, with a name");
 
 // The columns appended to every row, after the input's own.
 constexpr std::string_view kOutputColumns = "outcome,rule,message,power_kw,torque_nm,force_n";
@@ -86,7 +93,6 @@ struct Layout {
 
 // A fault found by the check, placed so that the first one in the file can be reported.
 struct Fault {
-    std::size_t offset = 0;  // in the whole input, byte-order mark included
     std::size_t line = 0;
     std::string message;
 };
@@ -95,8 +101,8 @@ std::string Plural(std::size_t count, std::string_view one, std::string_view man
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-std::optional<Fault> CheckHeader(const std::vector<csv::Field>& header, std::size_t offset,
-                                 std::size_t line, Layout& layout) {
+std::optional<Fault> CheckHeader(const std::vector<csv::Field>& header, std::size_t line,
+                                 Layout& layout) {
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     layout.columnOf.fill(kNone);
     layout.fieldCount = header.size();
@@ -108,10 +114,10 @@ std::optional<Fault> CheckHeader(const std::vector<csv::Field>& header, std::siz
             }
             std::size_t& at = layout.columnOf[Index(column.input)];
             if (at != kNone) {
-                return Fault{offset, line,
-                             "the column " + std::string(column.name) +
-                                 " appears twice in the header (fields " + std::to_string(at + 1) +
-                                 " and " + std::to_string(i + 1) + ")"};
+                return Fault{line, "the column " + std::string(column.name) +
+                                       " appears twice in the header (fields " +
+                                       std::to_string(at + 1) + " and " + std::to_string(i + 1) +
+                                       ")"};
             }
             at = i;
         }
@@ -131,7 +137,7 @@ std::optional<Fault> CheckHeader(const std::vector<csv::Field>& header, std::siz
         message += (i > 0 ? ", " : "");
         message += missing[i];
     }
-    return Fault{offset, line, message};
+    return Fault{line, message};
 }
 
 std::optional<Fault> CheckUtf8(std::string_view input) {
@@ -146,10 +152,9 @@ std::optional<Fault> CheckUtf8(std::string_view input) {
         before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
     std::array<char, 8> hex{};
     std::snprintf(hex.data(), hex.size(), "0x%02X", static_cast<unsigned char>(input[bad]));
-    return Fault{bad, line,
-                 "bytes that are not UTF-8 (" + std::string(hex.data()) + " at byte " +
-                     std::to_string(bad - lineStart + 1) +
-                     " of the line); save the list as CSV UTF-8"};
+    return Fault{line, "bytes that are not UTF-8 (" + std::string(hex.data()) + " at byte " +
+                           std::to_string(bad - lineStart + 1) +
+                           " of the line); save the list as CSV UTF-8"};
 }
 
 // Walks the whole input once without keeping anything per row or field. Returns the first
@@ -165,24 +170,25 @@ std::optional<Fault> CheckInput(std::string_view input, Layout& layout) {
     std::vector<csv::Field> header;
     if (reader.Next(header)) {
         layout.crlf = reader.endedWithCrLf();
-        shapeFault =
-            CheckHeader(header, bodyOffset + reader.recordOffset(), reader.recordLine(), layout);
+        shapeFault = CheckHeader(header, reader.recordLine(), layout);
         std::size_t count = 0;
         while (!shapeFault && reader.Skip(count)) {
             if (count != layout.fieldCount) {
-                shapeFault = Fault{bodyOffset + reader.recordOffset(), reader.recordLine(),
+                shapeFault = Fault{reader.recordLine(),
                                    "this row has " + Plural(count, "field", "fields") +
                                        ", the header has " + std::to_string(layout.fieldCount)};
             }
         }
     } else if (!reader.failed()) {
-        shapeFault = Fault{body.size(), 1, "no header row: the file is empty"};
+        shapeFault = Fault{1, "no header row: the file is empty"};
     }
     if (!shapeFault && reader.failed()) {
         const csv::Fault& fault = reader.fault();
-        shapeFault = Fault{bodyOffset + fault.offset, fault.line, fault.message};
+        shapeFault = Fault{fault.line, fault.message};
     }
-    if (encodingFault && (!shapeFault || encodingFault->offset <= shapeFault->offset)) {
+    // On one line, bytes of another encoding come first: they are the likelier cause of a
+    // header that names no known column, or of a row that splits wrongly.
+    if (encodingFault && (!shapeFault || encodingFault->line <= shapeFault->line)) {
         return encodingFault;
     }
     return shapeFault;

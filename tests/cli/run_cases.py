@@ -126,6 +126,8 @@ GROUPS = {
             "byte 28 of the line); save the list as CSV UTF-8"),
         bad("bad_first_fault", message="bad_first_fault.csv:2: bytes that are not UTF-8 (0xE4 "
             "at byte 28 of the line); save the list as CSV UTF-8"),
+        bad("bad_header_not_utf8", message="bad_header_not_utf8.csv:1: bytes that are not "
+            "UTF-8 (0xB3 at byte 38 of the line); save the list as CSV UTF-8"),
         bad("bad_empty", message="bad_empty.csv:1: no header row: the file is empty"),
         bad("bad input on standard input", args=["--csv", "-"],
             stdin_file="bad_field_count.csv",
