@@ -37,8 +37,11 @@ test-asan: deps
 	@ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j2
 
-bench: build
-	@$(BUILD)/bench/korvel_bench
+# The one-click calculation per call (Google Benchmark, Release build).
+bench: deps
+	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(RELEASE_BUILD) --target calc_bench
+	@$(RELEASE_BUILD)/bench/calc/calc_bench
 
 # korvel-calc --csv on a generated million-row plant list against an awk line (Release build).
 RELEASE_BUILD ?= build/release
