@@ -8,7 +8,7 @@ set -euo pipefail
 declare -A groups
 groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev"
 groups[run]="qt6-base-dev libxcb1-dev qt6-qpa-plugins fonts-noto-cjk fonts-arphic-ukai"
-groups[test]="python3 clang libclang-rt-14-dev xvfb xauth xdotool openbox x11-utils hyperfine time"
+groups[test]="python3 clang clang-format git libclang-rt-14-dev xvfb xauth xdotool openbox x11-utils hyperfine time"
 
 wanted=()
 for group in "$@"; do
