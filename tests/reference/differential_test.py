@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Cross-checks korvel-calc against the independent Python model in korvel_reference.py.
 
-First the model itself is held to the cases the program's requirements state outright
-(worked examples, band edges, rule edges), so that it is anchored to them and not to the
-C++ code. Then, given the path of korvel-calc, many generated rows (list values, values on
-and around every bound, typed-looking texts) go through both, and every output field of
-every row is compared exactly.
+First the model itself is held to answers worked out by hand (worked examples, band
+edges, rule edges), so that it is anchored to them and not to the C++ code. Then, given
+the path of korvel-calc, many generated rows (list values, values on and around every
+bound, typed-looking texts) go through both, and every output field of every row is
+compared exactly.
 
 Usage:
   differential_test.py --anchors-only
@@ -42,7 +42,7 @@ def row(**changes) -> dict:
     return texts
 
 
-# --- anchors: what the requirements state ----------------------------------------------
+# --- anchors: answers worked out by hand -------------------------------------------------
 
 failures: list[str] = []
 
@@ -251,7 +251,7 @@ def check_drive_anchors() -> None:
 
 
 def check_error_anchors() -> None:
-    """The program's choices where the requirements leave the reaction open."""
+    """The program's own reactions to a zero speed and to numbers out of range."""
     def error(message: str) -> ref.Answer:
         return ref.Answer("error", "", message, "", "", "")
 
