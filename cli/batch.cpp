@@ -209,7 +209,8 @@ class MessageTails {
             limits_[i] =
                 Tail("limit", std::to_string(kLimitRules[i].number), MessageText(limit), lineEnd);
         }
-        for (std::size_t i = 0; i < errors_.size(); ++i) {
+        // From 1: InputError::None never comes with an Error outcome.
+        for (std::size_t i = 1; i < errors_.size(); ++i) {
             Calculation error;
             error.kind = OutcomeKind::Error;
             error.error = static_cast<InputError>(i);
