@@ -16,7 +16,7 @@ namespace {
 // The print position of the panel while the steps of one outcome run.
 class Printer {
   public:
-    Printer(const QFont& current, QPaintDevice* device) : font_(current), device_(device) {}
+    Printer(const QFont& current, const QPaintDevice* device) : font_(current), device_(device) {}
 
     void SetFontSize(float points) { font_ = WithPointSize(font_, points); }
     void SetFontFace(std::string_view face) { font_ = WithFace(font_, face); }
@@ -33,8 +33,8 @@ class Printer {
         }
     }
 
-    void Print(const std::string& text, std::vector<PrintedLine>& lines) {
-        const QString line = QString::fromStdString(text);
+    void Print(std::string_view text, std::vector<PrintedLine>& lines) {
+        const QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         lines.push_back({QPointF(x_, y_), line});
         x_ += Metrics().horizontalAdvance(line);
     }
@@ -44,14 +44,15 @@ class Printer {
 
   private:
     QFont font_;
-    QPaintDevice* device_;
+    const QPaintDevice* device_;
     qreal x_ = 0;
     qreal y_ = 0;
 };
 
 }  // namespace
 
-PanelLayout LayOutOutcome(const PanelOutcome& outcome, const QFont& current, QPaintDevice* device) {
+PanelLayout LayOutOutcome(const PanelOutcome& outcome, const QFont& current,
+                          const QPaintDevice* device) {
     Printer printer(current, device);
     printer.SetFontSize(outcome.fontSize);
     printer.SetFontFace(outcome.fontFace);
@@ -90,7 +91,7 @@ void ResultPanel::Draw(const PanelOutcome& outcome) {
     update();
 }
 
-PanelLayout ResultPanel::Layout() {
+PanelLayout ResultPanel::Layout() const {
     if (!kept_) {
         return {};
     }

@@ -39,7 +39,8 @@ struct PanelLayout {
 // its line. The line height is the font's line spacing, leading included. The indent item n
 // moves to column n of the line, columns counted from 1 at the left edge, each as wide as
 // the font's average character.
-PanelLayout LayOutOutcome(const PanelOutcome& outcome, const QFont& current, QPaintDevice* device);
+PanelLayout LayOutOutcome(const PanelOutcome& outcome, const QFont& current,
+                          const QPaintDevice* device);
 
 class ResultPanel : public QFrame {
     Q_OBJECT
@@ -54,7 +55,7 @@ class ResultPanel : public QFrame {
 
     const std::optional<PanelOutcome>& Kept() const { return kept_; }
     // Where the lines of the kept outcome go (empty when the panel is clear).
-    PanelLayout Layout();
+    PanelLayout Layout() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
