@@ -1,6 +1,5 @@
 #include "ui/result_panel.h"
 
-#include <qdrawutil.h>
 #include <QApplication>
 #include <QColor>
 #include <QFontMetricsF>
@@ -48,6 +47,20 @@ class Printer {
     qreal x_ = 0;
     qreal y_ = 0;
 };
+
+// The classic two-pixel sunken border in the system's shades, whatever the style's own
+// frames look like; it must not take its shades from the green ground. Drawn as filled
+// one-pixel bands, so that it stays two pixels wide under high-DPI scaling.
+void DrawSunkenBorder(QPainter& painter, QRect box, const QPalette& system) {
+    const auto ring = [&painter](QRect r, const QBrush& topLeft, const QBrush& bottomRight) {
+        painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft);
+        painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), topLeft);
+        painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
+        painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
+    };
+    ring(box, system.dark(), system.light());
+    ring(box.adjusted(1, 1, -1, -1), system.shadow(), system.midlight());
+}
 
 }  // namespace
 
@@ -100,9 +113,7 @@ PanelLayout ResultPanel::Layout() const {
 
 void ResultPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // The classic two-pixel sunken border in the system's shades, whatever the style's own
-    // frames look like; it must not take its shades from the green ground.
-    qDrawWinPanel(&painter, rect(), QApplication::palette(), true);
+    DrawSunkenBorder(painter, rect(), QApplication::palette());
     if (!kept_) {
         return;
     }
