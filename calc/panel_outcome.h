@@ -45,7 +45,9 @@ class StepText {
         if (count > kCapacity - size_) {
             count = FittingPrefix(text, kCapacity - size_);
         }
-        std::memcpy(data_.data() + size_, text.data(), count);
+        if (count != 0) {  // an empty view may hold a null pointer, which memcpy must not get
+            std::memcpy(data_.data() + size_, text.data(), count);
+        }
         size_ = static_cast<std::uint8_t>(size_ + count);
         return *this;
     }

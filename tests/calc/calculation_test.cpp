@@ -131,6 +131,21 @@ TEST(CalculateTest, WorkedExamplesEndToEnd) {
     }
 }
 
+TEST(StepTextTest, KeepsWholeCharactersOnly) {
+    EXPECT_EQ(StepText(std::string_view{}), "");  // a null view is an empty text
+    std::string long_text;
+    for (int i = 0; i < 30; ++i) {
+        long_text += "规";  // three bytes each
+    }
+    const StepText cut(long_text);
+    EXPECT_EQ(cut.size(), 63U);  // 21 whole characters
+    EXPECT_EQ(cut, std::string_view(long_text).substr(0, 63));
+    StepText text("电滚");
+    text.append(std::string(70, 'x'));
+    EXPECT_EQ(text.size(), StepText::kCapacity);
+    EXPECT_EQ(text.view().substr(0, 6), "电滚");
+}
+
 TEST(CalculateTest, SameTextsSameOutcome) {
     const InputTexts texts{"120000", "2.5", "600", "-3000", "1000", "630"};
     EXPECT_EQ(CalculateOutcome(texts), CalculateOutcome(texts));
