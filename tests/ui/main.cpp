@@ -1,5 +1,5 @@
 // The widget tests run on Qt's offscreen platform, so they need no display and never wait
-// for one. Usage: ui_tests SUITE [QTest options], SUITE one of window, panel, fonts, exit.
+// for one. Usage: ui_tests SUITE [QTest options], SUITE one of window, panel, fonts, startup.
 #include <QApplication>
 #include <QTest>
 #include <cstdio>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "exit_test.h"
 #include "font_test.h"
 #include "panel_test.h"
+#include "startup_test.h"
 #include "ui/program.h"
 #include "window_test.h"
 
@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
         return korvel::ui::test::RunProgramAndEnd(1, argv, argv[2]);
     }
     if (argc < 2) {
-        std::fputs("usage: ui_tests window|panel|fonts|exit [QTest options]\n", stderr);
+        std::fputs("usage: ui_tests window|panel|fonts|startup [QTest options]\n", stderr);
         return 2;
     }
     const std::string suite = argv[1];
@@ -43,8 +43,8 @@ int main(int argc, char* argv[]) {
         korvel::ui::test::FontTest test;
         return QTest::qExec(&test, count, arguments.data());
     }
-    if (suite == "exit") {
-        korvel::ui::test::ExitTest test;
+    if (suite == "startup") {
+        korvel::ui::test::StartupTest test;
         return QTest::qExec(&test, count, arguments.data());
     }
     std::fprintf(stderr, "ui_tests: unknown suite '%s'\n", suite.c_str());

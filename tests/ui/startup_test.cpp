@@ -1,6 +1,6 @@
 // Command2 and the close box end the program at once with exit status 0. The program's own
 // start-up runs in a child process, since ending it ends the process.
-#include "exit_test.h"
+#include "startup_test.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -14,14 +14,70 @@
 
 namespace korvel::ui::test {
 
-void ExitTest::endsWithStatusZero_data() {
+namespace {
+
+// Sets or (for a null QString) unsets an environment variable.
+void SetVariable(const char* name, const QString& value) {
+    if (value.isNull()) {
+        qunsetenv(name);
+    } else {
+        qputenv(name, value.toLocal8Bit());
+    }
+}
+
+QString Variable(const char* name) {
+    return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name) : QString();
+}
+
+}  // namespace
+
+void StartupTest::platformChoice_data() {
+    QTest::addColumn<QString>("chosen");  // QT_QPA_PLATFORM before; null: not set
+    QTest::addColumn<QString>("wayland");
+    QTest::addColumn<QString>("x11");
+    QTest::addColumn<QString>("expected");  // QT_QPA_PLATFORM after
+    const QString unset;
+    QTest::newRow("Wayland with XWayland") << unset << "wayland-0"
+                                           << ":0"
+                                           << "xcb";
+    QTest::newRow("Wayland without X") << unset << "wayland-0" << unset << unset;
+    QTest::newRow("X11 only") << unset << unset << ":0" << unset;
+    QTest::newRow("the user's choice stays") << "wayland"
+                                             << "wayland-0"
+                                             << ":0"
+                                             << "wayland";
+    QTest::newRow("empty choice counts as none") << ""
+                                                 << "wayland-0"
+                                                 << ":0"
+                                                 << "xcb";
+}
+
+void StartupTest::platformChoice() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, wayland);
+    QFETCH(QString, x11);
+    QFETCH(QString, expected);
+    const QString saved[] = {Variable("QT_QPA_PLATFORM"), Variable("WAYLAND_DISPLAY"),
+                             Variable("DISPLAY")};
+    SetVariable("QT_QPA_PLATFORM", chosen);
+    SetVariable("WAYLAND_DISPLAY", wayland);
+    SetVariable("DISPLAY", x11);
+    ChoosePlatform();
+    const QString result = Variable("QT_QPA_PLATFORM");
+    SetVariable("QT_QPA_PLATFORM", saved[0]);
+    SetVariable("WAYLAND_DISPLAY", saved[1]);
+    SetVariable("DISPLAY", saved[2]);
+    QCOMPARE(result, expected);
+}
+
+void StartupTest::endsWithStatusZero_data() {
     QTest::addColumn<QString>("way");
     QTest::newRow("Command2") << "command2";
     QTest::newRow("close box") << "close";
     QTest::newRow("Command2 after a calculation") << "calculate-command2";
 }
 
-void ExitTest::endsWithStatusZero() {
+void StartupTest::endsWithStatusZero() {
     QFETCH(QString, way);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -4,12 +4,14 @@
 
 namespace korvel::ui::test {
 
-// Runs the program's start-up in a child process of this test executable and ends it the
-// way a user would.
-class ExitTest : public QObject {
+// Start-up and exit: the platform the program asks Qt for, and the program's own start-up
+// run in a child process of this test executable and ended the way a user would.
+class StartupTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
+    void platformChoice_data();
+    void platformChoice();
     void endsWithStatusZero_data();
     void endsWithStatusZero();
 };
