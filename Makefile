@@ -3,11 +3,13 @@
 
 BUILD ?= build/default
 ASAN_BUILD ?= build/asan
+FUZZ_BUILD ?= build/fuzz
+FUZZ_SECONDS ?= 120
 CMAKE_FLAGS ?=
 # Warnings are fatal in CI and in the sanitizer build; locally they are only shown.
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: all deps build run test test-asan bench bench-cli format format-check clean
+.PHONY: all deps build run test test-asan fuzz-build test-fuzz fuzz bench bench-cli format format-check clean
 
 all: build
 
@@ -26,8 +28,14 @@ run: build
 	  $(BUILD)/app/korvel-snapshot $(BUILD)/korvel.png && \
 	  echo "Korvel after the worked example (800 / 1.6 / 500 / 50000 / 200 / 5000): $(BUILD)/korvel.png"; fi
 
-test: build test-asan
+test: build test-asan test-fuzz
 	@ctest --test-dir $(BUILD) --output-on-failure -j2
+
+# The Debian package of Korvel: $(BUILD)/korvel_2.03_amd64.deb (CPack, DEB generator).
+.PHONY: package
+package: build
+	@bash scripts/install-deps.sh package
+	@cmake --build $(BUILD) --target package
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
@@ -36,6 +44,21 @@ test-asan: deps
 	@cmake --build $(ASAN_BUILD)
 	@ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j2
+
+# libFuzzer comes with clang, so the fuzz harnesses get a clang build of their own.
+fuzz-build: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKORVEL_BUILD_FUZZ=ON -DKORVEL_BUILD_UI=OFF -DKORVEL_BUILD_BENCH=OFF -DKORVEL_WERROR=ON \
+	  $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) --target korvel_fuzzers
+
+# Each fuzz harness on its seeds, then a short fixed-seed run.
+test-fuzz: fuzz-build
+	@ctest --test-dir $(FUZZ_BUILD) -L fuzz --output-on-failure
+
+# Each fuzz harness for FUZZ_SECONDS (default 120), with the sanitizers on.
+fuzz: fuzz-build
+	@bash fuzz/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The one-click calculation per call (Google Benchmark, Release build).
 bench: deps

@@ -1,0 +1,250 @@
+// libFuzzer harness for one click of the calculate button: six texts of any bytes in, and
+// what must hold for every outcome.
+//
+// Input format (FuzzedDataProvider): the six texts one after another, each ended by a
+// backslash followed by any byte other than a backslash ("\\" stands for one backslash),
+// in the order length, speed, capacity, lift, width, diameter. The last text runs to the
+// end of the input. So a seed file reads "50000\<LF>1.6\<LF>200\<LF>5000\<LF>800\<LF>500".
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "calc/calculation.h"
+#include "calc/limits.h"
+#include "calc/numbers.h"
+
+namespace {
+
+using korvel::Calculation;
+using korvel::InputTexts;
+using korvel::OutcomeKind;
+using korvel::PanelOutcome;
+using korvel::PrintStep;
+using korvel::StepKind;
+
+[[noreturn]] void Fail(const char* what, std::string_view detail = {}) {
+    std::fprintf(stderr, "calc_fuzz: %s%s%.*s\n", what, detail.empty() ? "" : ": ",
+                 static_cast<int>(detail.size()), detail.data());
+    std::abort();
+}
+
+void Require(bool condition, const char* what, std::string_view detail = {}) {
+    if (!condition) {
+        Fail(what, detail);
+    }
+}
+
+// Each text in a heap block of exactly its own size, so that AddressSanitizer sees a read
+// that runs past the end of one text instead of into the next one.
+class OwnedText {
+  public:
+    explicit OwnedText(std::string_view text) : size_(text.size()), bytes_(new char[text.size()]) {
+        if (size_ > 0) {
+            std::memcpy(bytes_.get(), text.data(), size_);
+        }
+    }
+    std::string_view view() const { return {bytes_.get(), size_}; }
+
+  private:
+    std::size_t size_;
+    std::unique_ptr<char[]> bytes_;
+};
+
+struct OwnedTexts {
+    std::array<OwnedText, 6> texts;
+    InputTexts View() const {
+        return {texts[0].view(), texts[1].view(), texts[2].view(),
+                texts[3].view(), texts[4].view(), texts[5].view()};
+    }
+};
+
+OwnedTexts Copy(const std::array<std::string, 6>& parts) {
+    return {{OwnedText(parts[0]), OwnedText(parts[1]), OwnedText(parts[2]), OwnedText(parts[3]),
+             OwnedText(parts[4]), OwnedText(parts[5])}};
+}
+
+// Every message a calculation may show, built from the rule table's own fields rather than
+// from the calculation's text routine.
+bool IsKnownLimitMessage(const korvel::LimitRule& rule, std::string_view text) {
+    if (!rule.HasCapacityLimit()) {
+        return !rule.message.empty() && text == rule.message;
+    }
+    return text == "此规格输送量不大于" + std::to_string(rule.capacityLimit) + "T";
+}
+
+bool IsKnownErrorMessage(std::string_view text) {
+    for (const korvel::InputError error :
+         {korvel::InputError::InputOutOfRange, korvel::InputError::ZeroSpeed,
+          korvel::InputError::ResultOutOfRange}) {
+        Calculation calculation;
+        calculation.kind = OutcomeKind::Error;
+        calculation.error = error;
+        if (text == korvel::MessageText(calculation).view()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr std::string_view kMissingMessage = "参数不全，请重输";
+
+// `count` empty lines, then one text line; the text is checked by the caller.
+void RequireMessageShape(const PanelOutcome& outcome, std::size_t emptyLines, int indent) {
+    Require(outcome.steps.size() == emptyLines + 1, "message outcome has the wrong line count");
+    for (std::size_t i = 0; i < emptyLines; ++i) {
+        Require(outcome.steps[i].kind == StepKind::EmptyLine, "message outcome: line not empty");
+    }
+    const PrintStep& last = outcome.steps.back();
+    Require(last.kind == StepKind::TextLine, "message outcome does not end with a text line");
+    Require(!last.text.empty(), "message line is empty");
+    Require(last.indent == indent, "message line has the wrong indent");
+}
+
+// A result line is label + number + unit, nothing more and nothing cut off. Returns the
+// number's text.
+std::string_view ResultNumber(const PrintStep& step, std::string_view label,
+                              std::string_view unit) {
+    const std::string_view text = step.text.view();
+    Require(step.kind == StepKind::TextLine && step.indent == 0, "result line is no text line");
+    Require(text.size() > label.size() + unit.size() && text.substr(0, label.size()) == label &&
+                text.substr(text.size() - unit.size()) == unit,
+            "result line is not label + number + unit", text);
+    return text.substr(label.size(), text.size() - label.size() - unit.size());
+}
+
+void RequireResultLines(const PanelOutcome& outcome, const korvel::DriveResult& result) {
+    Require(outcome.fontSize == 10 && outcome.fontFace == korvel::kFaceSongTi,
+            "result outcome font");
+    Require(outcome.steps.size() == 8, "result outcome has the wrong line count");
+    for (const std::size_t i : {0U, 1U, 2U, 4U, 6U}) {
+        Require(outcome.steps[i].kind == StepKind::EmptyLine, "result outcome: line not empty");
+    }
+
+    const std::string_view powerText =
+        ResultNumber(outcome.steps[3], "电  滚  功  率 =  ", " (kw)");
+    double power = 0;
+    const auto [powerEnd, powerError] =
+        std::from_chars(powerText.data(), powerText.data() + powerText.size(), power);
+    Require(powerError == std::errc{} && powerEnd == powerText.data() + powerText.size(),
+            "power is not a number", powerText);
+    Require(std::isfinite(power) && std::isfinite(result.power), "power is not finite", powerText);
+    // Seven significant digits: the text reads back to within half a unit of the seventh.
+    const double expected = result.power;
+    Require(std::fabs(power - expected) <= std::fabs(expected) * 5e-7 + 1e-45,
+            "power line does not show the computed power", powerText);
+    Require(powerText == korvel::SingleToText(result.power).view(), "power text", powerText);
+
+    const auto requireWhole = [](std::string_view text, std::int32_t value, const char* what) {
+        std::int32_t parsed = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        Require(error == std::errc{} && end == text.data() + text.size(), what, text);
+        Require(parsed == value, what, text);
+    };
+    requireWhole(ResultNumber(outcome.steps[5], "电  滚  转  矩 =  ", " (N·m)"), result.torque,
+                 "torque line does not show the computed torque");
+    requireWhole(ResultNumber(outcome.steps[7], "电滚园周驱动力 =  ", " (N)"), result.force,
+                 "force line does not show the computed force");
+}
+
+void RequireConsistent(const InputTexts& texts, const Calculation& calculation,
+                       const PanelOutcome& outcome) {
+    const bool anyEmpty = texts.length.empty() || texts.speed.empty() || texts.capacity.empty() ||
+                          texts.lift.empty() || texts.width.empty() || texts.diameter.empty();
+    Require(anyEmpty == (calculation.kind == OutcomeKind::Missing),
+            "an empty field and the missing-parameters outcome do not go together");
+
+    switch (calculation.kind) {
+        case OutcomeKind::Missing:
+            RequireMessageShape(outcome, 2, 1);
+            Require(outcome.fontSize == 20 && outcome.fontFace == korvel::kFaceXingKai,
+                    "missing outcome font");
+            Require(outcome.steps.back().text == kMissingMessage, "missing outcome text");
+            break;
+        case OutcomeKind::Limit: {
+            Require(calculation.rule != nullptr, "limit without a rule");
+            const korvel::LimitRule& rule = *calculation.rule;
+            Require(rule.number >= 1 && rule.number <= 65, "rule number out of 1..65");
+            const korvel::LimitRule& listed =
+                korvel::kLimitRules[static_cast<std::size_t>(rule.number - 1)];
+            Require(listed.capacityLimit == rule.capacityLimit && listed.message == rule.message &&
+                        listed.fontSize == rule.fontSize && listed.fontFace == rule.fontFace &&
+                        listed.indent == rule.indent,
+                    "rule differs from the table's record of its number");
+            RequireMessageShape(outcome, 4, rule.indent);
+            Require(outcome.fontSize == static_cast<float>(rule.fontSize) &&
+                        outcome.fontFace == rule.fontFace,
+                    "limit outcome font");
+            Require(IsKnownLimitMessage(rule, outcome.steps.back().text.view()),
+                    "limit outcome text", outcome.steps.back().text.view());
+            break;
+        }
+        case OutcomeKind::Error:
+            Require(calculation.error != korvel::InputError::None, "error without a reason");
+            RequireMessageShape(outcome, 4, 0);
+            Require(IsKnownErrorMessage(outcome.steps.back().text.view()), "error outcome text",
+                    outcome.steps.back().text.view());
+            break;
+        case OutcomeKind::Result:
+            RequireResultLines(outcome, calculation.result);
+            break;
+        default:
+            Fail("calculation of no known kind");
+    }
+    // The indexed lookup that Calculate uses agrees with going through the rules in order.
+    if (calculation.kind != OutcomeKind::Missing) {
+        const korvel::ConveyorInputs inputs = korvel::ReadInputs(texts);
+        if (korvel::AllFinite(inputs)) {
+            const korvel::LimitRule* inOrder = korvel::MatchLimitRuleInOrder(inputs);
+            Require((inOrder != nullptr) == (calculation.kind == OutcomeKind::Limit),
+                    "the indexed lookup and the rules in order disagree on a match");
+            Require(inOrder == nullptr || inOrder->number == calculation.rule->number,
+                    "the indexed lookup and the rules in order match different rules");
+        } else {
+            Require(calculation.kind == OutcomeKind::Error &&
+                        calculation.error == korvel::InputError::InputOutOfRange,
+                    "a number beyond single precision was not reported as out of range");
+        }
+    }
+    if (calculation.kind != OutcomeKind::Result) {
+        Require(korvel::MessageText(calculation) == outcome.steps.back().text.view(),
+                "MessageText differs from the panel's message line");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider provider(data, size);
+    std::array<std::string, 6> parts;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        parts[i] = provider.ConsumeRandomLengthString();
+    }
+    parts[5] = provider.ConsumeRemainingBytesAsString();
+
+    const OwnedTexts owned = Copy(parts);
+    const InputTexts texts = owned.View();
+    const Calculation calculation = korvel::Calculate(texts);
+    const PanelOutcome outcome = korvel::OutcomeOf(calculation);
+    RequireConsistent(texts, calculation, outcome);
+
+    // The same texts, elsewhere in memory, give the same outcome, by either entry point.
+    const OwnedTexts again = Copy(parts);
+    Require(korvel::CalculateOutcome(again.View()) == outcome,
+            "the same texts gave a different outcome");
+    const Calculation second = korvel::Calculate(again.View());
+    Require(second.kind == calculation.kind && second.rule == calculation.rule &&
+                second.error == calculation.error && second.result == calculation.result,
+            "the same texts gave a different calculation");
+    return 0;
+}
