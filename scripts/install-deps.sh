@@ -2,13 +2,16 @@
 # Installs the Debian packages that a group of make targets needs, and only those that are
 # missing, so a second run is quiet and quick. Usage: install-deps.sh GROUP...
 # Groups: build (compile the calculator and its tests), run (open the window),
-#         test (every test, benchmark tool and checker that `make test` uses).
+#         test (every test, benchmark tool and checker that `make test` uses),
+#         package (build the Debian package: `make package`).
 set -euo pipefail
 
 declare -A groups
 groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev"
 groups[run]="qt6-base-dev libxcb1-dev qt6-qpa-plugins fonts-noto-cjk fonts-arphic-ukai"
-groups[test]="python3 clang clang-format git libclang-rt-14-dev xvfb xauth xdotool openbox x11-utils hyperfine time"
+groups[test]="python3 clang clang-format git libclang-rt-14-dev xvfb xauth xdotool openbox x11-utils hyperfine time desktop-file-utils appstream man-db groff-base dpkg-dev"
+# The Debian package: dpkg-shlibdeps (dpkg-dev) works out its library dependencies.
+groups[package]="dpkg-dev"
 
 wanted=()
 for group in "$@"; do
