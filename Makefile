@@ -37,12 +37,6 @@ package: build
 	@bash scripts/install-deps.sh package
 	@cmake --build $(BUILD) --target package
 
-# The Debian package of Korvel: $(BUILD)/korvel_2.03_amd64.deb (CPack, DEB generator).
-.PHONY: package
-package: build
-	@bash scripts/install-deps.sh package
-	@cmake --build $(BUILD) --target package
-
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=ON \
