@@ -66,11 +66,17 @@ void WriteX11Hints(xcb_connection_t* connection, xcb_window_t window) {
     xcb_flush(connection);
 }
 
-// Centres the window once more when the window manager reparents it into its frame.
+// Centres the window once more when the window manager has framed it: on the reparenting,
+// and again when the manager publishes the frame's extents, which may come after it. Qt
+// learns the frame margins from those extents, so centring on the reparenting alone can
+// still use margins of zero and leave the frame off centre by the title bar's height.
 class RecentreWhenFramed : public QObject, public QAbstractNativeEventFilter {
   public:
-    explicit RecentreWhenFramed(QWidget& window)
-        : QObject(&window), window_(&window), id_(static_cast<xcb_window_t>(window.winId())) {
+    RecentreWhenFramed(QWidget& window, xcb_atom_t frameExtents)
+        : QObject(&window),
+          window_(&window),
+          id_(static_cast<xcb_window_t>(window.winId())),
+          frameExtents_(frameExtents) {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
@@ -79,15 +85,25 @@ class RecentreWhenFramed : public QObject, public QAbstractNativeEventFilter {
             return false;
         }
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_REPARENT_NOTIFY) {
-            return false;
+        const auto type = event->response_type & 0x7f;
+        if (type == XCB_REPARENT_NOTIFY) {
+            if (static_cast<const xcb_reparent_notify_event_t*>(message)->window == id_) {
+                Recentre();
+            }
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
+            if (property->window == id_ && property->atom == frameExtents_ &&
+                property->state == XCB_PROPERTY_NEW_VALUE) {
+                done_ = true;
+                Recentre();
+            }
         }
-        const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
-        if (reparent->window != id_) {
-            return false;
-        }
-        done_ = true;
-        // After Qt itself has seen the new parent, so that the frame margins are known.
+        return false;
+    }
+
+  private:
+    void Recentre() {
+        // After Qt itself has seen the event, so that the frame margins are known.
         QPointer<QWidget> window = window_;
         QMetaObject::invokeMethod(
             this,
@@ -97,12 +113,11 @@ class RecentreWhenFramed : public QObject, public QAbstractNativeEventFilter {
                 }
             },
             Qt::QueuedConnection);
-        return false;
     }
 
-  private:
     QWidget* window_;
     xcb_window_t id_;
+    xcb_atom_t frameExtents_;
     bool done_ = false;
 };
 
@@ -129,7 +144,7 @@ void PlaceOnDesktop(QWidget& window) {
     if (OnX11()) {
         if (xcb_connection_t* connection = X11Connection()) {
             WriteX11Hints(connection, static_cast<xcb_window_t>(id));
-            new RecentreWhenFramed(window);
+            new RecentreWhenFramed(window, Atom(connection, "_NET_FRAME_EXTENTS"));
         }
     }
     CentreOnScreen(window);
