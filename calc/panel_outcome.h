@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,7 +53,12 @@ class StepText {
         return *this;
     }
 
-    friend bool operator==(const StepText& a, std::string_view b) { return a.view() == b; }
+    // With any text: another StepText, a std::string, a literal or a view.
+    template <typename Text>
+    requires std::convertible_to<const Text&, std::string_view>
+    friend bool operator==(const StepText& a, const Text& b) {
+        return a.view() == std::string_view(b);
+    }
 
   private:
     // How many bytes of text fit in room without splitting a character.
