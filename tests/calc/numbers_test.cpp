@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace korvel {
@@ -20,6 +21,11 @@ struct TextCase {
     std::string text;
     double expected;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const TextCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TextToNumberTest : public testing::TestWithParam<TextCase> {};
 
