@@ -34,13 +34,15 @@ constexpr std::string_view kSpeed5 = "此规格带速应在5m/s内";
 constexpr std::string_view kSong = kFaceSongTi;
 constexpr std::string_view kKai = kFaceXingKai;
 
+}  // namespace
+
 // The belt-conveyor limit table: per belt-width group (named by its widest belt) the
 // capacity allowed in each speed band, then the group's top speed. Speed bounds are the
 // standard band speeds 0.8, 1, 1.25, 1.6, 2, 2.5, 3.15, 4, 5 and 6.5 m/s, written as
 // float literals so that each is the single-precision number the typed speed becomes.
 // Rules 2 (width exactly 500), 51 (widths from 1600 below 2 m/s) and 52 (speed exactly 2)
 // are narrower than their neighbours on purpose; the font sizes are the table's own.
-constexpr std::array<LimitRule, kLimitRuleCount> kTable{{
+constexpr std::array<LimitRule, kLimitRuleCount> kLimitRules{{
     // No., width test, speed test, capacity limit (t/h), message, font size, face, indent
     {1, Below(300), Any, kNoLimit, "此规格输未在内", 15, kSong, 0},
     // Up to 500 mm.
@@ -118,9 +120,11 @@ constexpr std::array<LimitRule, kLimitRuleCount> kTable{{
     {65, Above(1800), Any, kNoLimit, "此种规格，目前暂不支持", 15, kKai, 0},
 }};
 
+namespace {
+
 constexpr bool NumberedInOrder() {
-    for (std::size_t i = 0; i < kTable.size(); ++i) {
-        if (kTable[i].number != static_cast<int>(i) + 1) {
+    for (std::size_t i = 0; i < kLimitRules.size(); ++i) {
+        if (kLimitRules[i].number != static_cast<int>(i) + 1) {
             return false;
         }
     }
@@ -128,7 +132,7 @@ constexpr bool NumberedInOrder() {
 }
 
 constexpr bool TextOnlyWithoutLimit() {
-    for (const LimitRule& rule : kTable) {
+    for (const LimitRule& rule : kLimitRules) {
         if (rule.HasCapacityLimit() == !rule.message.empty()) {
             return false;
         }
@@ -138,14 +142,14 @@ constexpr bool TextOnlyWithoutLimit() {
 
 constexpr std::size_t CountCapacityRules() {
     std::size_t count = 0;
-    for (const LimitRule& rule : kTable) {
+    for (const LimitRule& rule : kLimitRules) {
         count += rule.HasCapacityLimit() ? 1U : 0U;
     }
     return count;
 }
 
 constexpr bool FontSizesKnown() {
-    for (const LimitRule& rule : kTable) {
+    for (const LimitRule& rule : kLimitRules) {
         if (rule.fontSize < 13 || rule.fontSize > 15) {
             return false;
         }
@@ -156,7 +160,7 @@ constexpr bool FontSizesKnown() {
     return true;
 }
 
-static_assert(kTable.size() == 65);
+static_assert(kLimitRules.size() == 65);
 static_assert(NumberedInOrder(), "rules must be listed in the order they are tested");
 static_assert(CountCapacityRules() == 54);
 static_assert(TextOnlyWithoutLimit(), "a rule has either a capacity limit or its own text");
@@ -212,7 +216,7 @@ struct Axis {
 
 constexpr Axis AxisOf(Test LimitRule::*test) {
     Axis axis;
-    for (const LimitRule& rule : kTable) {
+    for (const LimitRule& rule : kLimitRules) {
         const Test t = rule.*test;
         if (t.op == Comparison::Any) {
             continue;
@@ -241,7 +245,7 @@ static_assert(kSpeedAxis.count == 10, "the band speeds 0.8 to 6.5 m/s");
 constexpr std::size_t kMaxCandidates = 4;
 
 struct Cell {
-    std::array<std::uint8_t, kMaxCandidates> rules{};  // indices into kTable
+    std::array<std::uint8_t, kMaxCandidates> rules{};  // indices into kLimitRules
     std::uint8_t count = 0;
 };
 
@@ -256,8 +260,8 @@ constexpr std::array<Cell, kCellCount> BuildCells() {
             const float speed = kSpeedAxis.Representative(v);
             int lowestLimit = 0;
             bool anyLimit = false;
-            for (std::size_t i = 0; i < kTable.size(); ++i) {
-                const LimitRule& rule = kTable[i];
+            for (std::size_t i = 0; i < kLimitRules.size(); ++i) {
+                const LimitRule& rule = kLimitRules[i];
                 if (!Passes(rule.widthTest, width) || !Passes(rule.speedTest, speed)) {
                     continue;
                 }
@@ -304,10 +308,8 @@ static_assert(RepresentativesInside(kWidthAxis) && RepresentativesInside(kSpeedA
 
 }  // namespace
 
-const std::array<LimitRule, kLimitRuleCount> kLimitRules = kTable;
-
 const LimitRule* MatchLimitRuleInOrder(const ConveyorInputs& inputs) {
-    for (const LimitRule& rule : kTable) {
+    for (const LimitRule& rule : kLimitRules) {
         if (Passes(rule.widthTest, inputs.width) && Passes(rule.speedTest, inputs.speed) &&
             (!rule.HasCapacityLimit() ||
              inputs.capacity > static_cast<float>(rule.capacityLimit))) {
@@ -324,7 +326,7 @@ const LimitRule* MatchLimitRule(const ConveyorInputs& inputs) {
     const Cell& cell = kCells[kWidthAxis.RegionOf(inputs.width) * kSpeedAxis.RegionCount() +
                               kSpeedAxis.RegionOf(inputs.speed)];
     for (std::size_t i = 0; i < cell.count; ++i) {
-        const LimitRule& rule = kTable[cell.rules[i]];
+        const LimitRule& rule = kLimitRules[cell.rules[i]];
         if (!rule.HasCapacityLimit() || inputs.capacity > static_cast<float>(rule.capacityLimit)) {
             return &rule;
         }

@@ -54,6 +54,7 @@ struct LimitRule {
 };
 
 inline constexpr std::size_t kLimitRuleCount = 65;
+// The rules in the order they are tested; defined, constant, in limits.cpp.
 extern const std::array<LimitRule, kLimitRuleCount> kLimitRules;
 
 // The first rule that the width, speed and capacity meet, or nullptr.

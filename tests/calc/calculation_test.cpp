@@ -95,6 +95,9 @@ TEST(CalculateTest, TheFirstStageThatObjectsDecides) {
         const Calculation calculation = Calculate(c.texts);
         EXPECT_EQ(calculation.kind, c.kind);
         EXPECT_EQ(calculation.rule ? calculation.rule->number : 0, c.rule);
+        if (c.rule != 0) {  // the rule itself, as the table holds it
+            EXPECT_EQ(calculation.rule, &kLimitRules[static_cast<std::size_t>(c.rule - 1)]);
+        }
         EXPECT_EQ(MessageText(calculation), c.message);
         // The panel shows the same message text the batch tool reports.
         const PanelOutcome outcome = OutcomeOf(calculation);
