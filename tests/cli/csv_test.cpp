@@ -2,6 +2,8 @@
 // entry point (the way the fuzz harness drives it).
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +21,11 @@ struct ReadCase {
     std::string text;
     Records records;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CsvRead : public testing::TestWithParam<ReadCase> {};
 
@@ -59,6 +66,11 @@ struct FaultCase {
     std::size_t line;
     std::string message;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CsvFault : public testing::TestWithParam<FaultCase> {};
 
@@ -114,6 +126,11 @@ struct Utf8Case {
     std::string text;
     std::size_t firstInvalid;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const Utf8Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Utf8 : public testing::TestWithParam<Utf8Case> {};
 
