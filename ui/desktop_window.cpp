@@ -4,12 +4,14 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -133,10 +135,18 @@ void CentreOnScreen(QWidget& window) {
         return;
     }
     const QRect area = screen->availableGeometry();
-    const QRect frame = window.frameGeometry();
-    // For a window, move() places the frame's top-left corner.
-    window.move(area.x() + (area.width() - frame.width()) / 2,
-                area.y() + (area.height() - frame.height()) / 2);
+    // The native window's margins, not QWidget::frameGeometry(): the widget keeps the frame
+    // it saw first and can still hold a frame of zero after the window manager has framed it.
+    QWindow* native = window.windowHandle();
+    const QMargins margins = native != nullptr ? native->frameMargins() : QMargins();
+    const QSize frame = window.size().grownBy(margins);
+    const QPoint place(area.x() + (area.width() - frame.width()) / 2,
+                       area.y() + (area.height() - frame.height()) / 2);
+    if (native != nullptr) {
+        native->setFramePosition(place);
+    } else {
+        window.move(place);
+    }
 }
 
 void PlaceOnDesktop(QWidget& window) {
