@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 # Warnings are fatal in CI and in the sanitizer build; locally they are only shown.
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: all deps build run test test-asan fuzz-build test-fuzz fuzz bench bench-cli format format-check clean
+.PHONY: all deps build run test test-asan fuzz-build test-fuzz fuzz bench bench-cli bench-ui format format-check clean
 
 all: build
 
@@ -72,6 +72,13 @@ bench-cli: deps
 	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(RELEASE_BUILD) --target korvel-calc
 	@bash bench/cli/csv_bench.sh $(RELEASE_BUILD)/cli/korvel-calc
+
+# Start-up to the first map and peak memory of the window against a bare Qt dialog, and one
+# click from the press to the panel drawn (Release build, its own Xvfb screen).
+bench-ui: deps
+	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(RELEASE_BUILD) --target korvel floor_dialog map_timer click_bench
+	@bash bench/ui/startup_bench.sh $(RELEASE_BUILD)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
