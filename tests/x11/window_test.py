@@ -33,6 +33,15 @@ PANEL = (px(3600), px(120), px(3375), px(2655))  # Picture1, border included
 PANEL_BORDER = 2
 COMMAND1 = (px(4440), px(2880), px(1095), px(375))
 COMMAND2 = (px(5640), px(2880), px(1095), px(375))
+# The six fields with the worked example's texts, top of the window down.
+WORKED_EXAMPLE = [
+    ((px(1920), px(240), px(1335), px(300)), "800"),  # Combo2, belt width
+    ((px(1920), px(670), px(1335), px(300)), "1.6"),  # Combo1, belt speed
+    ((px(1920), px(1080), px(1335), px(300)), "500"),  # Combo3, drum diameter
+    ((px(1920), px(1440), px(1335), px(350)), "50000"),  # Text1, length
+    ((px(1920), px(1850), px(1335), px(350)), "200"),  # Text2, capacity
+    ((px(1920), px(2260), px(1335), px(350)), "5000"),  # Text3, lift
+]
 
 # Motif hints: the flags word says which fields count; with MWM_FUNC_ALL set, the listed
 # functions are the ones taken away instead of the ones given.
@@ -171,6 +180,14 @@ def is_ink(rgb):
     # Red text, anti-aliased against the green: the red channel leads and little green is left.
     r, g, b = rgb
     return r >= 160 and g <= 110 and b <= 90
+
+
+def panel_pixels(picture):
+    """The raw pixels of the panel's inner area, for comparing two drawings."""
+    left, top, width, height = PANEL
+    x0, x1 = left + PANEL_BORDER, left + width - PANEL_BORDER
+    return b"".join(picture.pixels[3 * (y * picture.width + x0):3 * (y * picture.width + x1)]
+                    for y in range(top + PANEL_BORDER, top + height - PANEL_BORDER))
 
 
 def panel_inner(picture):
@@ -349,8 +366,10 @@ def scenario_worked_example(executable, out_dir):
         korvel.click(COMMAND1)
 
         try:
-            bands = poll(lambda: shows_three_result_lines(screenshot(window)),
-                         "the green panel with three red result lines")
+            shown = poll(lambda: (lambda p: p if shows_three_result_lines(p) else None)(
+                screenshot(window)), "the green panel with three red result lines")
+            bands = shows_three_result_lines(shown)
+            drawn = panel_pixels(shown)
             heights = [end - begin for begin, end in bands]
             gaps = [bands[i + 1][0] - bands[i][1] for i in range(2)]
             # Three empty lines above the first result, one between each: the first line
@@ -361,6 +380,7 @@ def scenario_worked_example(executable, out_dir):
             ink_rows, ground_share = panel_inner(screenshot(window))
             check(False, f"the panel shows three red lines on green "
                          f"({ground_share:.0%} green, ink rows {ink_bands(ink_rows)})")
+            drawn = None
 
         picture_path = os.path.join(out_dir, "korvel-worked-example.png")
         run("import", "-window", str(window), picture_path)
@@ -372,6 +392,7 @@ def scenario_worked_example(executable, out_dir):
         korvel.wait_for_exit("Alt+F4")
     finally:
         korvel.close()
+    return drawn
 
 
 def drag_title_bar(window):
@@ -434,10 +455,28 @@ def scenario_close_box(executable, out_dir):
         korvel.close()
 
 
-def scenario_exit_button(executable, out_dir):
-    print("-- the exit button", flush=True)
+def scenario_fields_clicked(executable, out_dir, typed_panel):
+    """Each field clicked with the mouse and filled: the same panel as typing along the Tab
+    order, so the keyboard run put every text into the field it was meant for."""
+    print("-- the worked example, each field clicked, then the exit button", flush=True)
     korvel = Korvel(executable, os.path.join(out_dir, "korvel-exit-button.log"))
     try:
+        window = korvel.window
+        korvel.wait_for_focus()
+        for (left, top, width, height), text in WORKED_EXAMPLE:
+            # Left of the middle, clear of a combo box's arrow button.
+            run("xdotool", "mousemove", "--window", str(window), str(left + width // 3),
+                str(top + height // 2), "click", "1")
+            run("xdotool", "type", "--delay", "20", text)
+        korvel.click(COMMAND1)
+        try:
+            shown = poll(lambda: (lambda p: p if shows_three_result_lines(p) else None)(
+                screenshot(window)), "the green panel with three red result lines")
+            check(typed_panel is not None and panel_pixels(shown) == typed_panel,
+                  "the panel is the same, pixel for pixel, as after typing along the Tab order")
+        except TimeoutError:
+            check(False, "the panel shows three red lines after filling each field by mouse")
+
         korvel.click(COMMAND2)
         korvel.wait_for_exit("the exit button 退 出")
     finally:
@@ -476,11 +515,19 @@ def main():
 
     wm = start_window_manager(out_dir)
     try:
-        for scenario in (scenario_worked_example, scenario_close_box, scenario_exit_button):
+        typed_panel = None
+        scenarios = (
+            lambda: scenario_worked_example(executable, out_dir),
+            lambda: scenario_close_box(executable, out_dir),
+            lambda: scenario_fields_clicked(executable, out_dir, typed_panel),
+        )
+        for number, scenario in enumerate(scenarios):
             try:
-                scenario(executable, out_dir)
+                result = scenario()
+                if number == 0:
+                    typed_panel = result
             except (RuntimeError, TimeoutError, subprocess.SubprocessError) as error:
-                check(False, f"{scenario.__name__}: {error}")
+                check(False, f"scenario {number + 1}: {error}")
     finally:
         wm.terminate()
         wm.wait()
