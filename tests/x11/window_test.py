@@ -6,8 +6,8 @@ then the korvel executable several times, and reads from the outside what only a
 window shows: its title, size hints, taskbar state, Motif hints, the actions the window
 manager allows and its place on the screen. Types the worked example with the keyboard,
 clicks the calculate button with the mouse, takes a screenshot of the window and checks the
-panel's pixels, and ends the program by each way a user can: Alt+F4, the close box and the
-exit button.
+panel's pixels, fills the fields once more by clicking each one and compares the two panels,
+and ends the program by each way a user can: Alt+F4, the close box and the exit button.
 
 Usage: window_test.py KORVEL OUTPUT_DIR
 """
@@ -73,11 +73,10 @@ def run(*command, check_status=True):
 def poll(probe, what, timeout=WAIT, interval=0.05):
     """Calls probe until it returns something true; returns that, or raises after timeout."""
     deadline = time.monotonic() + timeout
-    last = None
     while True:
-        last = probe()
-        if last:
-            return last
+        found = probe()
+        if found:
+            return found
         if time.monotonic() > deadline:
             raise TimeoutError(f"timed out after {timeout:.0f} s waiting for {what}")
         time.sleep(interval)
@@ -89,7 +88,7 @@ def xprop(window, name):
               check_status=False)
     if "not found" in out or "no such atom" in out or not out.strip():
         return None
-    head, _, rest = out.partition("=") if "=" in out.split("\n")[0] else out.partition(":")
+    _, _, rest = out.partition("=") if "=" in out.split("\n")[0] else out.partition(":")
     return rest.strip()
 
 
@@ -283,7 +282,7 @@ def check_window_hints(window):
     size = f"{CLIENT[0]} by {CLIENT[1]}"
     check(f"minimum size: {size}" in hints and f"maximum size: {size}" in hints,
           f"WM_NORMAL_HINTS fix the size: minimum = maximum = {size}")
-    x, y, width, height = geometry(window)
+    _, _, width, height = geometry(window)
     check((width, height) == CLIENT, f"client area is {CLIENT[0]}x{CLIENT[1]} (got {width}x{height})")
 
     check("_NET_WM_STATE_SKIP_TASKBAR" in atoms(window, "_NET_WM_STATE"),
