@@ -201,20 +201,35 @@ void RequireConsistent(const InputTexts& texts, const Calculation& calculation,
         default:
             Fail("calculation of no known kind");
     }
-    // The indexed lookup that Calculate uses agrees with going through the rules in order.
+    // Numbers beyond single precision never reach a comparison or a computation, and the
+    // indexed lookup that Calculate uses agrees with going through the rules in order.
     if (calculation.kind != OutcomeKind::Missing) {
         const korvel::ConveyorInputs inputs = korvel::ReadInputs(texts);
-        if (korvel::AllFinite(inputs)) {
+        const bool outOfRange = calculation.kind == OutcomeKind::Error &&
+                                calculation.error == korvel::InputError::InputOutOfRange;
+        const bool limitInputsFinite = std::isfinite(inputs.width) && std::isfinite(inputs.speed) &&
+                                       std::isfinite(inputs.capacity);
+        if (!limitInputsFinite) {
+            Require(outOfRange,
+                    "a width, speed or capacity beyond single precision was not "
+                    "reported as out of range");
+        } else {
             const korvel::LimitRule* inOrder = korvel::MatchLimitRuleInOrder(inputs);
             Require((inOrder != nullptr) == (calculation.kind == OutcomeKind::Limit),
                     "the indexed lookup and the rules in order disagree on a match");
             Require(inOrder == nullptr || inOrder->number == calculation.rule->number,
                     "the indexed lookup and the rules in order match different rules");
-        } else {
-            Require(calculation.kind == OutcomeKind::Error &&
-                        calculation.error == korvel::InputError::InputOutOfRange,
-                    "a number beyond single precision was not reported as out of range");
+            // Length, lift and diameter matter only once no rule objects.
+            if (inOrder == nullptr && !korvel::AllFinite(inputs)) {
+                Require(outOfRange,
+                        "a length, lift or diameter beyond single precision "
+                        "was not reported as out of range");
+            }
         }
+        Require(calculation.kind != OutcomeKind::Result || korvel::AllFinite(inputs),
+                "a result computed from a number beyond single precision");
+        Require(!outOfRange || !korvel::AllFinite(inputs),
+                "out of range reported for numbers that all fit single precision");
     }
     if (calculation.kind != OutcomeKind::Result) {
         Require(korvel::MessageText(calculation) == outcome.steps.back().text.view(),

@@ -19,7 +19,7 @@ for harness in calc csv; do
   echo "fuzz $harness: ${seconds} s with AddressSanitizer and UndefinedBehaviorSanitizer ..."
   set +e
   "$build/fuzz/korvel_fuzz_$harness" -max_total_time="$seconds" -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" -dict="$source_dir/$harness.dict" \
     "$corpus" "$source_dir/corpus/$harness" >"$log" 2>&1
   result=$?
   set -e
