@@ -29,19 +29,28 @@ Calculation ErrorCalculation(InputError error) {
 }  // namespace
 
 Calculation Calculate(const InputTexts& texts) {
+    // Each text is read only when a stage needs it: an empty field ends the click before any
+    // reading, and length, lift and diameter, which no limit rule looks at, are read only
+    // once no rule objects. So a limit message stands whatever those three hold, even a
+    // number too large to compute with.
     Calculation calculation;
-    const ConveyorInputs inputs = ReadInputs(texts);
     if (!IsComplete(texts)) {
         calculation.kind = OutcomeKind::Missing;
         return calculation;
     }
-    if (!AllFinite(inputs)) {
+    ConveyorInputs inputs;
+    ReadLimitInputs(texts, inputs);
+    if (!LimitInputsFinite(inputs)) {
         return ErrorCalculation(InputError::InputOutOfRange);
     }
     if (const LimitRule* rule = MatchLimitRule(inputs)) {
         calculation.kind = OutcomeKind::Limit;
         calculation.rule = rule;
         return calculation;
+    }
+    ReadDriveInputs(texts, inputs);
+    if (!DriveInputsFinite(inputs)) {
+        return ErrorCalculation(InputError::InputOutOfRange);
     }
     const DriveComputation drive = ComputeDriveResult(inputs);
     switch (drive.fault) {

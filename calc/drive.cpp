@@ -137,20 +137,25 @@ DriveComputation ComputeDriveResult(const ConveyorInputs& in) {
 }
 
 PanelOutcome DriveResultOutcome(const DriveResult& result) {
-    const auto line = [](std::string_view label, std::string_view number, std::string_view unit) {
-        StepText text(label);
-        text.append(number).append(unit);
-        return PrintStep{StepKind::TextLine, text, 0};
-    };
-    PanelOutcome outcome{10, kFaceSongTi, {}};
-    outcome.steps.push_back({});
-    outcome.steps.push_back({});
-    outcome.steps.push_back({});
-    outcome.steps.push_back(line("电  滚  功  率 =  ", SingleToText(result.power), " (kw)"));
-    outcome.steps.push_back({});
-    outcome.steps.push_back(line("电  滚  转  矩 =  ", Int32ToText(result.torque), " (N·m)"));
-    outcome.steps.push_back({});
-    outcome.steps.push_back(line("电滚园周驱动力 =  ", Int32ToText(result.force), " (N)"));
+    PanelOutcome outcome;  // default-initialised: zeroing every unused step would cost more
+    outcome.fontSize = 10;
+    outcome.fontFace = kFaceSongTi;
+    StepList& steps = outcome.steps;
+    steps.AddEmptyLines(3);
+    steps.AddTextLine(0)
+        .append("电  滚  功  率 =  ")
+        .append(SingleToText(result.power))
+        .append(" (kw)");
+    steps.AddEmptyLines(1);
+    steps.AddTextLine(0)
+        .append("电  滚  转  矩 =  ")
+        .append(Int32ToText(result.torque))
+        .append(" (N·m)");
+    steps.AddEmptyLines(1);
+    steps.AddTextLine(0)
+        .append("电滚园周驱动力 =  ")
+        .append(Int32ToText(result.force))
+        .append(" (N)");
     return outcome;
 }
 

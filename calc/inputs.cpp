@@ -18,14 +18,22 @@ float MillimetresToMetres(std::string_view text) {
 
 }  // namespace
 
-ConveyorInputs ReadInputs(const InputTexts& texts) {
-    ConveyorInputs inputs;
-    inputs.length = MillimetresToMetres(texts.length);
+void ReadLimitInputs(const InputTexts& texts, ConveyorInputs& inputs) {
     inputs.speed = ToSingle(texts.speed);
     inputs.capacity = ToSingle(texts.capacity);
-    inputs.lift = MillimetresToMetres(texts.lift);
     inputs.width = ToSingle(texts.width);
+}
+
+void ReadDriveInputs(const InputTexts& texts, ConveyorInputs& inputs) {
+    inputs.length = MillimetresToMetres(texts.length);
+    inputs.lift = MillimetresToMetres(texts.lift);
     inputs.diameter = MillimetresToMetres(texts.diameter);
+}
+
+ConveyorInputs ReadInputs(const InputTexts& texts) {
+    ConveyorInputs inputs;
+    ReadLimitInputs(texts, inputs);
+    ReadDriveInputs(texts, inputs);
     return inputs;
 }
 
@@ -50,14 +58,18 @@ std::optional<PanelOutcome> CheckCompleteness(const InputTexts& texts) {
     return MissingParametersOutcome();
 }
 
+bool LimitInputsFinite(const ConveyorInputs& inputs) {
+    return std::isfinite(inputs.width) && std::isfinite(inputs.speed) &&
+           std::isfinite(inputs.capacity);
+}
+
+bool DriveInputsFinite(const ConveyorInputs& inputs) {
+    return std::isfinite(inputs.length) && std::isfinite(inputs.lift) &&
+           std::isfinite(inputs.diameter);
+}
+
 bool AllFinite(const ConveyorInputs& inputs) {
-    for (float value : {inputs.width, inputs.speed, inputs.capacity, inputs.length, inputs.lift,
-                        inputs.diameter}) {
-        if (!std::isfinite(value)) {
-            return false;
-        }
-    }
-    return true;
+    return LimitInputsFinite(inputs) && DriveInputsFinite(inputs);
 }
 
 }  // namespace korvel

@@ -33,6 +33,12 @@ struct ConveyorInputs {
 
 ConveyorInputs ReadInputs(const InputTexts& texts);
 
+// The two halves of ReadInputs: what the limit rules look at (width, speed, capacity), and
+// what only the drive computation needs (length, lift, diameter). A click converts the
+// second half only once no limit rule objects.
+void ReadLimitInputs(const InputTexts& texts, ConveyorInputs& inputs);
+void ReadDriveInputs(const InputTexts& texts, ConveyorInputs& inputs);
+
 // Whether no field is empty: a text of blanks or letters is not empty.
 bool IsComplete(const InputTexts& texts);
 
@@ -45,5 +51,7 @@ PanelOutcome MissingParametersOutcome();
 // Whether every value is a finite number. A typed number beyond the single range (only
 // possible in exponent form, such as 1e39) is not, and must not reach the calculation.
 bool AllFinite(const ConveyorInputs& inputs);
+bool LimitInputsFinite(const ConveyorInputs& inputs);  // width, speed, capacity
+bool DriveInputsFinite(const ConveyorInputs& inputs);  // length, lift, diameter
 
 }  // namespace korvel

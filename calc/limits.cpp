@@ -334,18 +334,32 @@ const LimitRule* MatchLimitRule(const ConveyorInputs& inputs) {
     return nullptr;
 }
 
-StepText LimitMessage(const LimitRule& rule) {
-    if (!rule.HasCapacityLimit()) {
-        return rule.message;
+namespace {
+
+// The message of a rule, written into `text`.
+void WriteLimitMessage(const LimitRule& rule, StepText& text) {
+    if (rule.HasCapacityLimit()) {
+        text.append("此规格输送量不大于").append(Int32ToText(rule.capacityLimit)).append("T");
+    } else {
+        text.append(rule.message);
     }
-    StepText text("此规格输送量不大于");
-    text.append(Int32ToText(rule.capacityLimit)).append("T");
+}
+
+}  // namespace
+
+StepText LimitMessage(const LimitRule& rule) {
+    StepText text;
+    WriteLimitMessage(rule, text);
     return text;
 }
 
 PanelOutcome LimitOutcome(const LimitRule& rule) {
-    return MessageOutcome(static_cast<float>(rule.fontSize), rule.fontFace, 4, LimitMessage(rule),
-                          rule.indent);
+    PanelOutcome outcome;
+    outcome.fontSize = static_cast<float>(rule.fontSize);
+    outcome.fontFace = rule.fontFace;
+    outcome.steps.AddEmptyLines(4);
+    WriteLimitMessage(rule, outcome.steps.AddTextLine(rule.indent));
+    return outcome;
 }
 
 std::optional<PanelOutcome> CheckLimits(const ConveyorInputs& inputs) {

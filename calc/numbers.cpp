@@ -110,6 +110,29 @@ bool FixedPointText(float value, NumberText& text) {
 
 }  // namespace
 
+namespace {
+
+// The digits [begin, end) of a number with more than 15 digits or a large exponent, whose
+// mantissa ends at mantissaEnd. Kept out of line: typed numbers rarely need it, and the
+// short path stays small without its stack frame.
+[[gnu::noinline]] double GeneralConversion(const char* begin, const char* mantissaEnd,
+                                           const char* end, long long exponent) {
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        const std::string_view mantissa(begin, static_cast<std::size_t>(mantissaEnd - begin));
+        return LeadingDigitPosition(mantissa) + exponent > 0
+                   ? std::numeric_limits<double>::infinity()
+                   : 0.0;
+    }
+    if (ec != std::errc{} || ptr != end) {
+        return 0.0;  // cannot happen: the span was checked to be a decimal number
+    }
+    return value;
+}
+
+}  // namespace
+
 double TextToNumber(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -121,23 +144,23 @@ double TextToNumber(std::string_view text) {
         negative = *p == '-';
         ++p;
     }
-    // The mantissa: digits, at most one point, more digits. The first 19 digits are kept as
-    // an integer, which is exact while there are at most 15 of them.
+    // The mantissa: digits, at most one point, more digits. They are gathered into an
+    // integer, which is exact while there are at most 15 of them (beyond that it may wrap,
+    // and the general conversion below takes over).
     const char* const mantissaBegin = p;
     std::uint64_t digits = 0;
-    int digitCount = 0;
+    for (; p != end && IsDigit(*p); ++p) {
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    auto digitCount = p - mantissaBegin;
     long long scale = 0;
-    for (; p != end && IsDigit(*p); ++p, ++digitCount) {
-        if (digitCount < 19) {
+    if (p != end && *p == '.') {
+        const char* const fractionBegin = ++p;
+        for (; p != end && IsDigit(*p); ++p) {
             digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
         }
-    }
-    if (p != end && *p == '.') {
-        for (++p; p != end && IsDigit(*p); ++p, ++digitCount, --scale) {
-            if (digitCount < 19) {
-                digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-            }
-        }
+        scale = -(p - fractionBegin);
+        digitCount += p - fractionBegin;
     }
     if (digitCount == 0) {
         return 0.0;
@@ -165,25 +188,17 @@ double TextToNumber(std::string_view text) {
 
     double value = 0.0;
     scale += exponent;
-    if (digits == 0 && digitCount <= 19) {
-        value = 0.0;
-    } else if (digitCount <= 15 && scale >= -22 && scale <= 22) {
+    if (digitCount <= 15 && (digits == 0 || (scale >= -22 && scale <= 22))) {
         // At most 15 digits form an exact double, and one multiplication or division by an
         // exact power of ten rounds correctly: the general conversion's answer, faster.
-        const double whole = static_cast<double>(digits);
-        const double power =
-            kExactPowersOfTen[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
-        value = scale < 0 ? whole / power : whole * power;
-    } else {
-        const auto [ptr, ec] = std::from_chars(mantissaBegin, p, value, std::chars_format::general);
-        if (ec == std::errc::result_out_of_range) {
-            const std::string_view mantissa(mantissaBegin,
-                                            static_cast<std::size_t>(mantissaEnd - mantissaBegin));
-            const bool overflow = LeadingDigitPosition(mantissa) + exponent > 0;
-            value = overflow ? std::numeric_limits<double>::infinity() : 0.0;
-        } else if (ec != std::errc{} || ptr != p) {
-            value = 0.0;  // cannot happen: the span was checked to be a decimal number
+        if (digits != 0) {
+            const double whole = static_cast<double>(digits);
+            const double power =
+                kExactPowersOfTen[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
+            value = scale < 0 ? whole / power : whole * power;
         }
+    } else {
+        value = GeneralConversion(mantissaBegin, mantissaEnd, p, exponent);
     }
     return negative ? -value : value;
 }

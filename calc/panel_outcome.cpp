@@ -15,11 +15,11 @@ std::size_t StepText::FittingPrefix(std::string_view text, std::size_t room) {
 
 PanelOutcome MessageOutcome(float fontSize, std::string_view fontFace, int emptyLines,
                             std::string_view text, int indent) {
-    PanelOutcome outcome{fontSize, fontFace, {}};
-    for (int i = 0; i < emptyLines; ++i) {
-        outcome.steps.push_back({});
-    }
-    outcome.steps.push_back({StepKind::TextLine, text, indent});
+    PanelOutcome outcome;
+    outcome.fontSize = fontSize;
+    outcome.fontFace = fontFace;
+    outcome.steps.AddEmptyLines(static_cast<std::size_t>(emptyLines));
+    outcome.steps.AddTextLine(indent).append(text);
     return outcome;
 }
 

@@ -39,6 +39,7 @@ class StepText {
     const char* data() const { return data_.data(); }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    void clear() { size_ = 0; }
 
     // Appends what fits, again cut at a character boundary.
     StepText& append(std::string_view text) {
@@ -105,6 +106,26 @@ class StepList {
     }
     void clear() { size_ = 0; }
 
+    // Builders that write the new step in place: copying a step whose text was just
+    // written byte by byte stalls the processor far longer than writing it.
+    void AddEmptyLines(std::size_t count) {
+        for (; count > 0 && size_ < kCapacity; --count) {
+            PrintStep& step = items_[size_++];
+            step.kind = StepKind::EmptyLine;
+            step.text.clear();
+            step.indent = 0;
+        }
+    }
+    // The text of a new text line, to be filled by the caller. When the list is full the
+    // line lands in a scratch step that is never listed.
+    StepText& AddTextLine(int indent) {
+        PrintStep& step = size_ < kCapacity ? items_[size_++] : overflow_;
+        step.kind = StepKind::TextLine;
+        step.text.clear();
+        step.indent = indent;
+        return step.text;
+    }
+
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     const PrintStep& operator[](std::size_t i) const { return items_[i]; }
@@ -118,8 +139,9 @@ class StepList {
     }
 
   private:
-    std::array<PrintStep, kCapacity> items_{};
+    std::array<PrintStep, kCapacity> items_;  // only the first size_ are meaningful
     std::size_t size_ = 0;
+    PrintStep overflow_;
 };
 
 struct PanelOutcome {

@@ -263,6 +263,9 @@ def check_error_anchors() -> None:
         (row(capacity="1e39"), error(bad_input)),
         (row(diameter="-1e400"), error(bad_input)),
         (row(width="1e39"), error(bad_input)),
+        # a limit rule objects before length, lift or diameter are looked at
+        (row(width="800", speed="1.6", capacity="398", length="1e45"),
+         ref.Answer("limit", "19", "此规格输送量不大于397T", "", "", "")),
         # emptiness comes first
         (row(width="1e39", capacity=""), ref.Answer("missing", "", "参数不全，请重输", "", "", "")),
         (row(speed="1e-40", capacity="100"), error(bad_result)),

@@ -329,11 +329,15 @@ def calculate(texts: dict) -> Answer:
     inputs = read_inputs(texts)
     if any(texts[name] == "" for name in COMPLETENESS_ORDER):
         return Answer("missing", "", MISSING_MESSAGE, "", "", "")
-    if not all(math.isfinite(getattr(inputs, name)) for name in FIELDS):
+    # Width, speed and capacity must be numbers for the limit rules; length, lift and
+    # diameter only for the drive computation, so a matching rule comes first for them.
+    if not all(math.isfinite(getattr(inputs, name)) for name in ("width", "speed", "capacity")):
         return _error(OUT_OF_RANGE_INPUT)
     rule = check_limits(inputs.width, inputs.speed, inputs.capacity)
     if rule is not None:
         return Answer("limit", str(rule.number), rule_message(rule), "", "", "")
+    if not all(math.isfinite(getattr(inputs, name)) for name in ("length", "lift", "diameter")):
+        return _error(OUT_OF_RANGE_INPUT)
     if inputs.speed == 0.0:
         return _error(ZERO_SPEED)
     drive = drive_terms(inputs)
