@@ -238,9 +238,14 @@ class Korvel:
         try:
             self.window = poll(lambda: self._new_window(before), "the Korvel window to be mapped")
         except TimeoutError as error:
+            running = self.process.poll() is None
+            tree = [line.strip() for line in run("xwininfo", "-root", "-tree",
+                                                 check_status=False).splitlines()
+                    if "Korvel" in line]
             self.close()
             with open(log_path) as text:
-                raise TimeoutError(f"{error}; korvel said: {text.read()}") from None
+                raise TimeoutError(f"{error}; korvel {'still ran' if running else 'had ended'}, "
+                                   f"its windows: {tree}; it said: {text.read()}") from None
         poll(lambda: frame_geometry(self.window), "the window manager to frame the window")
 
     def _new_window(self, before):
