@@ -50,19 +50,23 @@ bool FixedPointText(float value, NumberText& text) {
     const int shift = 150 - static_cast<int>(bits >> 23);  // magnitude == mantissa / 2^shift
     constexpr std::uint64_t kSmallest = 1000000;
     constexpr std::uint64_t kTooLarge = 10000000;
-    std::uint64_t digits = 0;
-    std::uint64_t remainder = 0;
-    int k = 0;  // digits == magnitude * 10^k, rounded
-    for (std::uint64_t scaled = mantissa;; scaled *= 10, ++k) {
-        if (k > 9) {
-            return false;
-        }
-        digits = scaled >> shift;
-        remainder = scaled - (digits << shift);
-        if (digits >= kSmallest) {
-            break;
-        }
+    static constexpr std::array<std::uint64_t, 11> kPowers{
+        1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000};
+    // k makes digits == magnitude * 10^k, before rounding, a seven-figure number. The binary
+    // exponent tells the decimal one up to one: 78913 / 2^18 is just below log10(2), so the
+    // first guess is the smaller k, and one look at its digits settles it.
+    int k = 6 - (((23 - shift) * 78913) >> 18) - 1;
+    k = std::max(k, 0);
+    std::uint64_t digits = (mantissa * kPowers[static_cast<std::size_t>(k)]) >> shift;
+    if (digits < kSmallest) {
+        ++k;
     }
+    if (k > 9) {
+        return false;
+    }
+    const std::uint64_t scaled = mantissa * kPowers[static_cast<std::size_t>(k)];
+    digits = scaled >> shift;
+    const std::uint64_t remainder = scaled - (digits << shift);
     if (shift > 0) {
         const std::uint64_t half = std::uint64_t{1} << (shift - 1);
         if (remainder > half || (remainder == half && (digits & 1U) != 0)) {
@@ -87,24 +91,23 @@ bool FixedPointText(float value, NumberText& text) {
     while (used > whole && figures[used - 1] == '0') {
         --used;  // no trailing zeros after the point
     }
-    std::array<char, NumberText::kCapacity> out{};
-    char* p = out.data();
-    if (value < 0) {
-        *p++ = '-';
-    }
-    if (whole == 0) {
-        *p++ = '0';
-        *p++ = '.';
-        p = std::fill_n(p, fractionFigures - figures.size(), '0');
-        p = std::copy_n(figures.data(), used, p);
-    } else {
+    text = NumberText::Written([&](char* p) {
+        if (value < 0) {
+            *p++ = '-';
+        }
+        if (whole == 0) {
+            *p++ = '0';
+            *p++ = '.';
+            p = std::fill_n(p, fractionFigures - figures.size(), '0');
+            return std::copy_n(figures.data(), used, p);
+        }
         p = std::copy_n(figures.data(), whole, p);
         if (used > whole) {
             *p++ = '.';
             p = std::copy_n(figures.data() + whole, used - whole, p);
         }
-    }
-    text = NumberText(out.data(), p);
+        return p;
+    });
     return true;
 }
 
@@ -203,15 +206,32 @@ double TextToNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
+namespace {
+
+// Rounds to a whole number, ties to even, for |value| < 2^51: adding 1.5 * 2^52 leaves no
+// bits below the units, so the addition itself rounds, in the default mode (to nearest,
+// ties to even), and the subtraction is exact. A library call costs more than the click.
+double RoundHalfEven(double value) {
+    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+    return (value + kShift) - kShift;
+}
+
+constexpr double kInt32Min = static_cast<double>(std::numeric_limits<std::int32_t>::min());
+constexpr double kInt32Max = static_cast<double>(std::numeric_limits<std::int32_t>::max());
+
+}  // namespace
+
 bool FitsInt32(double value) {
-    const double rounded = std::nearbyint(value);
-    return rounded >= static_cast<double>(std::numeric_limits<std::int32_t>::min()) &&
-           rounded <= static_cast<double>(std::numeric_limits<std::int32_t>::max());
+    // The range test first keeps the rounding within its domain (and rejects NaN).
+    if (!(value > kInt32Min - 1.0 && value < kInt32Max + 1.0)) {
+        return false;
+    }
+    const double rounded = RoundHalfEven(value);
+    return rounded >= kInt32Min && rounded <= kInt32Max;
 }
 
 std::int32_t RoundToInt32(double value) {
-    // nearbyint follows the default rounding mode: to nearest, ties to even.
-    return static_cast<std::int32_t>(std::nearbyint(value));
+    return static_cast<std::int32_t>(RoundHalfEven(value));
 }
 
 NumberText::NumberText(const char* begin, const char* end)
@@ -235,9 +255,9 @@ NumberText SingleToText(float value) {
 }
 
 NumberText Int32ToText(std::int32_t value) {
-    std::array<char, NumberText::kCapacity> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return NumberText(buffer.data(), result.ptr);
+    return NumberText::Written([value](char* begin) {
+        return std::to_chars(begin, begin + NumberText::kCapacity, value).ptr;
+    });
 }
 
 }  // namespace korvel

@@ -27,6 +27,16 @@ class NumberText {
 
     friend bool operator==(const NumberText& a, std::string_view b) { return a.view() == b; }
 
+    // A text written in place by `write(char* begin) -> char* end`, which writes at most
+    // kCapacity characters.
+    template <typename Writer>
+    static NumberText Written(Writer write) {
+        NumberText text;
+        const char* end = write(text.data_.data());
+        text.size_ = static_cast<std::uint8_t>(end - text.data_.data());
+        return text;
+    }
+
   private:
     std::array<char, kCapacity> data_;
     std::uint8_t size_ = 0;

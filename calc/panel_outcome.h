@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "calc/numbers.h"
+
 namespace korvel {
 
 // The two face names the panel asks for. The window maps them to installed fonts.
@@ -54,6 +56,30 @@ class StepText {
         return *this;
     }
 
+    // A literal: its length is known at compile time, so the copy becomes a few moves.
+    template <std::size_t N>
+    StepText& append(const char (&literal)[N]) {
+        constexpr std::size_t count = N - 1;
+        if (count > kCapacity - size_) {
+            return append(std::string_view(literal, count));
+        }
+        std::memcpy(data_.data() + size_, literal, count);
+        size_ = static_cast<std::uint8_t>(size_ + count);
+        return *this;
+    }
+
+    // A number's text, copied as one fixed-size block when there is room for it: the
+    // whole object, characters and length, in two aligned eight-byte moves.
+    StepText& append(const NumberText& number) {
+        static_assert(sizeof(NumberText) == 16 && NumberText::kCapacity == 15);
+        if (sizeof(NumberText) > kCapacity - size_) {
+            return append(number.view());
+        }
+        std::memcpy(data_.data() + size_, &number, sizeof(NumberText));
+        size_ = static_cast<std::uint8_t>(size_ + number.size());
+        return *this;
+    }
+
     // With any text: another StepText, a std::string, a literal or a view.
     template <typename Text>
     requires std::convertible_to<const Text&, std::string_view>
@@ -90,7 +116,7 @@ struct PrintStep {
 // they would be cut off, so push_back drops them.
 class StepList {
   public:
-    static constexpr std::size_t kCapacity = 16;
+    static constexpr std::size_t kCapacity = 12;
 
     StepList() = default;
     StepList(std::initializer_list<PrintStep> steps) {
