@@ -10,7 +10,7 @@ QIcon KorvelIcon() {
 }
 
 QPixmap LogoPixmap() {
-    return QPixmap(QStringLiteral(":/art/logo.xpm"));
+    return QPixmap(QStringLiteral(":/art/logo.png"));
 }
 
 }  // namespace korvel::ui

@@ -3,7 +3,7 @@
 outside the standard library).
 
     python3 ui/art/draw.py            # rewrites korvel-32.xpm, korvel-16.xpm,
-                                      # korvel.svg and logo.xpm next to this file
+                                      # korvel.svg and logo.png next to this file
     python3 ui/art/draw.py --text     # re-rasterises the logo lettering into
                                       # text_masks.txt (needs ImageMagick
                                       # `convert`, DejaVu Sans and Noto Sans CJK)
@@ -82,6 +82,32 @@ def write_xpm(path, name, pixels, comment=None):
     lines.append("};")
     with open(path, "w", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
+
+
+def write_png(path, pixels):
+    """pixels: list of rows of '#RRGGBB' strings. An 8-bit RGB PNG, the same bytes on
+    every run: the logo is decoded at every start, and a PNG decodes faster than an XPM."""
+    import struct
+    import zlib
+
+    h = len(pixels)
+    w = len(pixels[0])
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)  # no filter
+        for c in row:
+            raw += bytes.fromhex(c[1:])
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    png += chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
 
 
 def inside_poly(px, py, poly):
@@ -803,8 +829,7 @@ def draw_logo():
         img[yy][0] = FRAME
         img[yy][LOGO_W - 1] = FRAME
     rows = reduce_colours(img, 56)
-    write_xpm(os.path.join(HERE, "logo.xpm"), "logo_xpm", rows,
-              "Korvel logo, 257x191 - original drawing, see draw.py")
+    write_png(os.path.join(HERE, "logo.png"), rows)
     return img
 
 
