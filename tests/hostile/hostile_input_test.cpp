@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "calc/calculation.h"
+#include "tests/ui/support.h"
 #include "ui/main_window.h"
 #include "ui/program.h"
 #include "ui/result_panel.h"
@@ -101,7 +102,7 @@ constexpr std::array<const char*, 6> kFieldNames = {"Text1", "Combo1", "Text2",
                                                     "Text3", "Combo2", "Combo3"};
 
 // The worked example, field by field as kFieldNames lists them.
-const std::array<QString, 6>& WorkedExample() {
+const std::array<QString, 6>& WorkedExampleInReadingOrder() {
     static const std::array<QString, 6> texts = {QStringLiteral("50000"), QStringLiteral("1.6"),
                                                  QStringLiteral("200"),   QStringLiteral("5000"),
                                                  QStringLiteral("800"),   QStringLiteral("500")};
@@ -133,16 +134,6 @@ void Enter(QLineEdit& field, const QString& text, Entry entry) {
     // The text really arrived, cut only by the field's length limit: else the click would
     // test some other text.
     QCOMPARE(field.text(), text.left(field.maxLength()));
-}
-
-std::unique_ptr<MainWindow> OpenWindow() {
-    auto window = CreateMainWindow();
-    ShowMainWindow(*window);
-    window->activateWindow();
-    if (!QTest::qWaitForWindowExposed(window.get())) {
-        return nullptr;
-    }
-    return window;
 }
 
 std::size_t TextLineCount(const PanelOutcome& outcome) {
@@ -179,7 +170,7 @@ void HostileInputTest::init() {
     for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
         QLineEdit* field = EditOf(*window_, kFieldNames[i]);
         QVERIFY2(field != nullptr, kFieldNames[i]);
-        Enter(*field, WorkedExample()[i], Entry::Typed);
+        Enter(*field, WorkedExampleInReadingOrder()[i], Entry::Typed);
         if (QTest::currentTestFailed()) {
             return;
         }
