@@ -4,17 +4,23 @@
 BUILD ?= build/default
 ASAN_BUILD ?= build/asan
 FUZZ_BUILD ?= build/fuzz
+RELEASE_BUILD ?= build/release
 FUZZ_SECONDS ?= 120
 CMAKE_FLAGS ?=
 # Warnings are fatal in CI and in the sanitizer build; locally they are only shown.
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: all deps build run test test-asan fuzz-build test-fuzz fuzz bench bench-cli bench-ui format format-check clean
+.PHONY: all deps build run test test-asan fuzz-build test-fuzz fuzz package bench bench-cli \
+	bench-ui format format-check clean
 
 all: build
 
+# Which groups of Debian packages to install: opening the window needs no test tools.
+DEP_GROUPS ?= build run test
+run: DEP_GROUPS = build run
+
 deps:
-	@bash scripts/install-deps.sh build run test
+	@bash scripts/install-deps.sh $(DEP_GROUPS)
 
 build: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -32,7 +38,6 @@ test: build test-asan test-fuzz
 	@ctest --test-dir $(BUILD) --output-on-failure -j2
 
 # The Debian package of Korvel: $(BUILD)/korvel_2.03_amd64.deb (CPack, DEB generator).
-.PHONY: package
 package: build
 	@bash scripts/install-deps.sh package
 	@cmake --build $(BUILD) --target package
@@ -67,7 +72,6 @@ bench: deps
 	@$(RELEASE_BUILD)/bench/calc/calc_bench
 
 # korvel-calc --csv on a generated million-row plant list against an awk line (Release build).
-RELEASE_BUILD ?= build/release
 bench-cli: deps
 	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(RELEASE_BUILD) --target korvel-calc

@@ -7,9 +7,10 @@
 set -euo pipefail
 
 declare -A groups
-groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev"
+# python3 and clang-format are needed to configure: some tests are scripts, one checks formatting.
+groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev python3 clang-format git"
 groups[run]="qt6-base-dev libxcb1-dev qt6-qpa-plugins fonts-noto-cjk fonts-arphic-ukai"
-groups[test]="python3 clang clang-format git libclang-rt-14-dev xvfb xauth xdotool openbox x11-utils imagemagick hyperfine time desktop-file-utils appstream man-db groff-base dpkg-dev"
+groups[test]="clang libclang-rt-14-dev xvfb xauth xdotool openbox x11-utils imagemagick hyperfine time desktop-file-utils appstream man-db groff-base dpkg-dev"
 # The Debian package: dpkg-shlibdeps (dpkg-dev) works out its library dependencies.
 groups[package]="dpkg-dev"
 
