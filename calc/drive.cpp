@@ -144,17 +144,17 @@ PanelOutcome DriveResultOutcome(const DriveResult& result) {
     steps.AddEmptyLines(3);
     steps.AddTextLine(0)
         .append("电  滚  功  率 =  ")
-        .append(SingleToText(result.power))
+        .appendWritten([&](char* out) { return WriteSingle(out, result.power); })
         .append(" (kw)");
     steps.AddEmptyLines(1);
     steps.AddTextLine(0)
         .append("电  滚  转  矩 =  ")
-        .append(Int32ToText(result.torque))
+        .appendWritten([&](char* out) { return WriteInt32(out, result.torque); })
         .append(" (N·m)");
     steps.AddEmptyLines(1);
     steps.AddTextLine(0)
         .append("电滚园周驱动力 =  ")
-        .append(Int32ToText(result.force))
+        .appendWritten([&](char* out) { return WriteInt32(out, result.force); })
         .append(" (N)");
     return outcome;
 }

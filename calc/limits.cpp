@@ -339,7 +339,9 @@ namespace {
 // The message of a rule, written into `text`.
 void WriteLimitMessage(const LimitRule& rule, StepText& text) {
     if (rule.HasCapacityLimit()) {
-        text.append("此规格输送量不大于").append(Int32ToText(rule.capacityLimit)).append("T");
+        text.append("此规格输送量不大于")
+            .appendWritten([&](char* out) { return WriteInt32(out, rule.capacityLimit); })
+            .append("T");
     } else {
         text.append(rule.message);
     }

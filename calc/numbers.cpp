@@ -39,10 +39,10 @@ long long LeadingDigitPosition(std::string_view mantissa) {
 // arithmetic: a float there is m / 2^s with m < 2^24 and s <= 33, so m * 10^k fits in 64
 // bits for the k <= 9 needed, and the remainder decides the rounding (ties to even) exactly
 // as the general conversion would. Writes the same text as "%.7g", only faster.
-bool FixedPointText(float value, NumberText& text) {
+char* FixedPointText(float value, char* out) {
     const float magnitude = std::fabs(value);
     if (!(magnitude >= 0.001f && magnitude < 1e7f)) {
-        return false;
+        return nullptr;
     }
     // A normal float is (2^23 + fraction bits) * 2^(biased exponent - 150).
     const auto bits = std::bit_cast<std::uint32_t>(magnitude);
@@ -62,7 +62,7 @@ bool FixedPointText(float value, NumberText& text) {
         ++k;
     }
     if (k > 9) {
-        return false;
+        return nullptr;
     }
     const std::uint64_t scaled = mantissa * kPowers[static_cast<std::size_t>(k)];
     digits = scaled >> shift;
@@ -78,7 +78,7 @@ bool FixedPointText(float value, NumberText& text) {
         --k;
     }
     if (k < 0) {
-        return false;
+        return nullptr;
     }
     // digits has seven figures; the point goes k figures from the right.
     std::array<char, 7> figures{};
@@ -91,24 +91,22 @@ bool FixedPointText(float value, NumberText& text) {
     while (used > whole && figures[used - 1] == '0') {
         --used;  // no trailing zeros after the point
     }
-    text = NumberText::Written([&](char* p) {
-        if (value < 0) {
-            *p++ = '-';
-        }
-        if (whole == 0) {
-            *p++ = '0';
-            *p++ = '.';
-            p = std::fill_n(p, fractionFigures - figures.size(), '0');
-            return std::copy_n(figures.data(), used, p);
-        }
-        p = std::copy_n(figures.data(), whole, p);
-        if (used > whole) {
-            *p++ = '.';
-            p = std::copy_n(figures.data() + whole, used - whole, p);
-        }
-        return p;
-    });
-    return true;
+    char* p = out;
+    if (value < 0) {
+        *p++ = '-';
+    }
+    if (whole == 0) {
+        *p++ = '0';
+        *p++ = '.';
+        p = std::fill_n(p, fractionFigures - figures.size(), '0');
+        return std::copy_n(figures.data(), used, p);
+    }
+    p = std::copy_n(figures.data(), whole, p);
+    if (used > whole) {
+        *p++ = '.';
+        p = std::copy_n(figures.data() + whole, used - whole, p);
+    }
+    return p;
 }
 
 }  // namespace
@@ -240,24 +238,29 @@ NumberText::NumberText(const char* begin, const char* end)
     std::copy_n(begin, size_, data_.data());
 }
 
-NumberText SingleToText(float value) {
+char* WriteSingle(char* out, float value) {
     if (value == 0.0f) {
-        static constexpr char kZero[] = "0";  // also for -0, which is no negative value
-        return NumberText(kZero, kZero + 1);
+        *out = '0';  // also for -0, which is no negative value to a reader
+        return out + 1;
     }
-    if (NumberText text; FixedPointText(value, text)) {
-        return text;
+    if (char* end = FixedPointText(value, out)) {
+        return end;
     }
-    std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                      static_cast<double>(value), std::chars_format::general, 7);
-    return NumberText(buffer.data(), result.ptr);
+    return std::to_chars(out, out + kMaxNumberChars, static_cast<double>(value),
+                         std::chars_format::general, 7)
+        .ptr;
+}
+
+char* WriteInt32(char* out, std::int32_t value) {
+    return std::to_chars(out, out + kMaxNumberChars, value).ptr;
+}
+
+NumberText SingleToText(float value) {
+    return NumberText::Written([value](char* out) { return WriteSingle(out, value); });
 }
 
 NumberText Int32ToText(std::int32_t value) {
-    return NumberText::Written([value](char* begin) {
-        return std::to_chars(begin, begin + NumberText::kCapacity, value).ptr;
-    });
+    return NumberText::Written([value](char* out) { return WriteInt32(out, value); });
 }
 
 }  // namespace korvel

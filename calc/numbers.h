@@ -10,11 +10,14 @@
 
 namespace korvel {
 
+// The most characters a number's text takes: "-2147483648" or "-3.402823e+38" take 13.
+inline constexpr std::size_t kMaxNumberChars = 15;
+
 // The text of one number, held inline: the longest, "-2147483648" or "-3.402823e+38",
 // takes 13 characters, and formatting a number must not touch the heap.
 class NumberText {
   public:
-    static constexpr std::size_t kCapacity = 15;
+    static constexpr std::size_t kCapacity = kMaxNumberChars;
 
     NumberText() = default;
     NumberText(const char* begin, const char* end);
@@ -63,5 +66,10 @@ NumberText SingleToText(float value);
 
 // Plain decimal digits with a leading "-" for negative values.
 NumberText Int32ToText(std::int32_t value);
+
+// The same texts written in place at `out`, which has room for kMaxNumberChars; each
+// returns the end of what it wrote.
+char* WriteSingle(char* out, float value);
+char* WriteInt32(char* out, std::int32_t value);
 
 }  // namespace korvel

@@ -68,15 +68,15 @@ class StepText {
         return *this;
     }
 
-    // A number's text, copied as one fixed-size block when there is room for it: the
-    // whole object, characters and length, in two aligned eight-byte moves.
-    StepText& append(const NumberText& number) {
-        static_assert(sizeof(NumberText) == 16 && NumberText::kCapacity == 15);
-        if (sizeof(NumberText) > kCapacity - size_) {
-            return append(number.view());
+    // What `write(char* out) -> char* end` writes, at most kMaxNumberChars characters:
+    // a number written straight into the line when there is room for it.
+    template <typename Writer>
+    StepText& appendWritten(Writer write) {
+        if (kMaxNumberChars > kCapacity - size_) {
+            return append(NumberText::Written(write).view());
         }
-        std::memcpy(data_.data() + size_, &number, sizeof(NumberText));
-        size_ = static_cast<std::uint8_t>(size_ + number.size());
+        const char* end = write(data_.data() + size_);
+        size_ = static_cast<std::uint8_t>(end - data_.data());
         return *this;
     }
 
