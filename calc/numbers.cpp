@@ -232,12 +232,6 @@ std::int32_t RoundToInt32(double value) {
     return static_cast<std::int32_t>(RoundHalfEven(value));
 }
 
-NumberText::NumberText(const char* begin, const char* end)
-    : size_(static_cast<std::uint8_t>(
-          std::min<std::size_t>(static_cast<std::size_t>(end - begin), kCapacity))) {
-    std::copy_n(begin, size_, data_.data());
-}
-
 char* WriteSingle(char* out, float value) {
     if (value == 0.0f) {
         *out = '0';  // also for -0, which is no negative value to a reader

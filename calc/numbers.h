@@ -13,14 +13,12 @@ namespace korvel {
 // The most characters a number's text takes: "-2147483648" or "-3.402823e+38" take 13.
 inline constexpr std::size_t kMaxNumberChars = 15;
 
-// The text of one number, held inline: the longest, "-2147483648" or "-3.402823e+38",
-// takes 13 characters, and formatting a number must not touch the heap.
+// The text of one number, held inline: formatting a number must not touch the heap.
 class NumberText {
   public:
     static constexpr std::size_t kCapacity = kMaxNumberChars;
 
     NumberText() = default;
-    NumberText(const char* begin, const char* end);
 
     std::string_view view() const { return {data_.data(), size_}; }
     operator std::string_view() const { return view(); }          // NOLINT
