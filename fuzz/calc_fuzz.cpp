@@ -23,6 +23,7 @@
 #include "calc/calculation.h"
 #include "calc/limits.h"
 #include "calc/numbers.h"
+#include "fuzz/require.h"
 
 namespace {
 
@@ -33,17 +34,8 @@ using korvel::PanelOutcome;
 using korvel::PrintStep;
 using korvel::StepKind;
 
-[[noreturn]] void Fail(const char* what, std::string_view detail = {}) {
-    std::fprintf(stderr, "calc_fuzz: %s%s%.*s\n", what, detail.empty() ? "" : ": ",
-                 static_cast<int>(detail.size()), detail.data());
-    std::abort();
-}
-
-void Require(bool condition, const char* what, std::string_view detail = {}) {
-    if (!condition) {
-        Fail(what, detail);
-    }
-}
+using korvel::fuzz::Fail;
+using korvel::fuzz::Require;
 
 // Each text in a heap block of exactly its own size, so that AddressSanitizer sees a read
 // that runs past the end of one text instead of into the next one.
@@ -207,9 +199,7 @@ void RequireConsistent(const InputTexts& texts, const Calculation& calculation,
         const korvel::ConveyorInputs inputs = korvel::ReadInputs(texts);
         const bool outOfRange = calculation.kind == OutcomeKind::Error &&
                                 calculation.error == korvel::InputError::InputOutOfRange;
-        const bool limitInputsFinite = std::isfinite(inputs.width) && std::isfinite(inputs.speed) &&
-                                       std::isfinite(inputs.capacity);
-        if (!limitInputsFinite) {
+        if (!korvel::LimitInputsFinite(inputs)) {
             Require(outOfRange,
                     "a width, speed or capacity beyond single precision was not "
                     "reported as out of range");

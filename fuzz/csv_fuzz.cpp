@@ -23,20 +23,12 @@
 #include "calc/calculation.h"
 #include "calc/numbers.h"
 #include "cli/batch.h"
+#include "fuzz/require.h"
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, std::string_view detail = {}) {
-    std::fprintf(stderr, "csv_fuzz: %s%s%.*s\n", what, detail.empty() ? "" : ": ",
-                 static_cast<int>(detail.size()), detail.data());
-    std::abort();
-}
-
-void Require(bool condition, const char* what, std::string_view detail = {}) {
-    if (!condition) {
-        Fail(what, detail);
-    }
-}
+using korvel::fuzz::Fail;
+using korvel::fuzz::Require;
 
 struct Record {
     std::vector<std::string> fields;
