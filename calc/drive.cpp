@@ -108,32 +108,42 @@ float LengthCoefficient(float length) {
     return Lookup(kLengthCoefficient, length);
 }
 
-DriveComputation ComputeDriveResult(const ConveyorInputs& in) {
-    const double g = MovingMass(in.width);
-    const double k = LengthCoefficient(in.length);
+DriveWorking ComputeDriveWorking(const ConveyorInputs& in) {
+    DriveWorking w;
+    w.movingMass = MovingMass(in.width);
+    w.lengthCoefficient = LengthCoefficient(in.length);
+    const double g = w.movingMass;
+    const double k = w.lengthCoefficient;
     const double v = in.speed;
     const double q = in.capacity;
 
     // One double operation per step, in this order; only the power is rounded to single.
-    const double m = ((g * kHoursFactor) * v) + q;
-    const double n = ((k * kFrictionFactor) * static_cast<double>(in.length)) / kPowerDivisor;
-    const double z = (static_cast<double>(in.lift) * q) / kPowerDivisor;
-    const float power = static_cast<float>((m * n) + z);
+    w.load = ((g * kHoursFactor) * v) + q;
+    w.lengthTerm = ((k * kFrictionFactor) * static_cast<double>(in.length)) / kPowerDivisor;
+    w.liftTerm = (static_cast<double>(in.lift) * q) / kPowerDivisor;
+    w.power = static_cast<float>((w.load * w.lengthTerm) + w.liftTerm);
     if (v == 0.0) {
-        return {DriveFault::ZeroSpeed, {}};
+        w.computation = {DriveFault::ZeroSpeed, {}};
+        return w;
     }
-    if (!std::isfinite(power)) {
-        return {DriveFault::OutOfRange, {}};
+    if (!std::isfinite(w.power)) {
+        w.computation = {DriveFault::OutOfRange, {}};
+        return w;
     }
     // Torque and force come from the rounded power.
-    const double p = power;
-    const double torque =
-        (((static_cast<double>(in.diameter) * p) / v) * kTorqueFactor) * kEfficiency;
-    const double force = ((p / v) * kForceFactor) * kEfficiency;
-    if (!FitsInt32(torque) || !FitsInt32(force)) {
-        return {DriveFault::OutOfRange, {}};
+    const double p = w.power;
+    w.torque = (((static_cast<double>(in.diameter) * p) / v) * kTorqueFactor) * kEfficiency;
+    w.force = ((p / v) * kForceFactor) * kEfficiency;
+    if (!FitsInt32(w.torque) || !FitsInt32(w.force)) {
+        w.computation = {DriveFault::OutOfRange, {}};
+        return w;
     }
-    return {DriveFault::None, {power, RoundToInt32(torque), RoundToInt32(force)}};
+    w.computation = {DriveFault::None, {w.power, RoundToInt32(w.torque), RoundToInt32(w.force)}};
+    return w;
+}
+
+DriveComputation ComputeDriveResult(const ConveyorInputs& inputs) {
+    return ComputeDriveWorking(inputs).computation;
 }
 
 PanelOutcome DriveResultOutcome(const DriveResult& result) {

@@ -11,24 +11,26 @@ namespace korvel {
 
 // The field texts exactly as typed, UTF-8. Views: the caller keeps the texts alive for
 // the one calculation they are used in.
+// In the window's order, row by row from the top.
 struct InputTexts {
-    std::string_view length;    // Text1, mm
+    std::string_view width;     // Combo2, mm
     std::string_view speed;     // Combo1, m/s
+    std::string_view diameter;  // Combo3, mm
+    std::string_view length;    // Text1, mm
     std::string_view capacity;  // Text2, t/h
     std::string_view lift;      // Text3, mm
-    std::string_view width;     // Combo2, mm
-    std::string_view diameter;  // Combo3, mm
 };
 
 // Each value is its text's number rounded once to single precision; the three typed in mm
 // but carried in m are divided by 1000 in double precision first.
+// In the window's order, as InputTexts.
 struct ConveyorInputs {
     float width = 0;     // belt width B, mm
     float speed = 0;     // belt speed v, m/s
-    float capacity = 0;  // conveying capacity Q, t/h
-    float length = 0;    // horizontal projected length L, m
-    float lift = 0;      // lift height H, m
     float diameter = 0;  // drum diameter D, m
+    float length = 0;    // horizontal projected length L, m
+    float capacity = 0;  // conveying capacity Q, t/h
+    float lift = 0;      // lift height H, m
 };
 
 ConveyorInputs ReadInputs(const InputTexts& texts);

@@ -366,12 +366,12 @@ std::optional<BatchError> RunCsv(std::string_view input, std::string_view fileNa
     };
     while (reader.Next(fields)) {
         InputTexts texts;
-        texts.length = text(Input::Length);
+        texts.width = text(Input::Width);
         texts.speed = text(Input::Speed);
+        texts.diameter = text(Input::Diameter);
+        texts.length = text(Input::Length);
         texts.capacity = text(Input::Capacity);
         texts.lift = text(Input::Lift);
-        texts.width = text(Input::Width);
-        texts.diameter = text(Input::Diameter);
         const Calculation calculation = Calculate(texts);
 
         if (reader.plain()) {

@@ -3,7 +3,7 @@
 //
 // Input format (FuzzedDataProvider): the six texts one after another, each ended by a
 // backslash followed by any byte other than a backslash ("\\" stands for one backslash),
-// in the order length, speed, capacity, lift, width, diameter. The last text runs to the
+// in the window's order width, speed, diameter, length, capacity, lift. The last text runs to the
 // end of the input. So a seed file reads "50000\<LF>1.6\<LF>200\<LF>5000\<LF>800\<LF>500".
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -56,8 +56,12 @@ class OwnedText {
 struct OwnedTexts {
     std::array<OwnedText, 6> texts;
     InputTexts View() const {
-        return {texts[0].view(), texts[1].view(), texts[2].view(),
-                texts[3].view(), texts[4].view(), texts[5].view()};
+        return {.width = texts[0].view(),
+                .speed = texts[1].view(),
+                .diameter = texts[2].view(),
+                .length = texts[3].view(),
+                .capacity = texts[4].view(),
+                .lift = texts[5].view()};
     }
 };
 

@@ -211,8 +211,12 @@ void RequireFiniteNumber(std::string_view text, const char* what) {
 void RequireOutcomeColumns(const std::vector<std::string>& row, std::size_t at,
                            const std::array<std::size_t, 6>& column) {
     const korvel::InputTexts texts{
-        row[column[3]], row[column[1]], row[column[4]],
-        row[column[5]], row[column[0]], row[column[2]],
+        .width = row[column[0]],
+        .speed = row[column[1]],
+        .diameter = row[column[2]],
+        .length = row[column[3]],
+        .capacity = row[column[4]],
+        .lift = row[column[5]],
     };
     const korvel::Calculation calculation = korvel::Calculate(texts);
     const std::string& outcome = row[at];

@@ -10,16 +10,55 @@ namespace {
 
 using korvel::InputTexts;
 
-// length, speed, capacity, lift, width, diameter
 constexpr std::array<InputTexts, 8> kMix{{
-    {"50000", "1.6", "200", "5000", "800", "500"},        // result
-    {"3500", "1.25", "50", "0", "650", "400"},            // result
-    {"120000", "2.5", "600", "-3000", "1000", "630"},     // result
-    {"250000", "3.15", "1500", "12000", "1400", "1000"},  // result
-    {"50000", "1.6", "398", "5000", "800", "500"},        // limit, capacity message
-    {"50000", "1.6", "100", "5000", "1600", "500"},       // limit, width advice
-    {"50000", "6.6", "100", "5000", "1800", "500"},       // limit, not supported
-    {"", "1.6", "200", "5000", "800", "500"},             // missing
+    {.width = "800",
+     .speed = "1.6",
+     .diameter = "500",
+     .length = "50000",
+     .capacity = "200",
+     .lift = "5000"},  // result
+    {.width = "650",
+     .speed = "1.25",
+     .diameter = "400",
+     .length = "3500",
+     .capacity = "50",
+     .lift = "0"},  // result
+    {.width = "1000",
+     .speed = "2.5",
+     .diameter = "630",
+     .length = "120000",
+     .capacity = "600",
+     .lift = "-3000"},  // result
+    {.width = "1400",
+     .speed = "3.15",
+     .diameter = "1000",
+     .length = "250000",
+     .capacity = "1500",
+     .lift = "12000"},  // result
+    {.width = "800",
+     .speed = "1.6",
+     .diameter = "500",
+     .length = "50000",
+     .capacity = "398",
+     .lift = "5000"},  // limit, capacity message
+    {.width = "1600",
+     .speed = "1.6",
+     .diameter = "500",
+     .length = "50000",
+     .capacity = "100",
+     .lift = "5000"},  // limit, width advice
+    {.width = "1800",
+     .speed = "6.6",
+     .diameter = "500",
+     .length = "50000",
+     .capacity = "100",
+     .lift = "5000"},  // limit, not supported
+    {.width = "800",
+     .speed = "1.6",
+     .diameter = "500",
+     .length = "",
+     .capacity = "200",
+     .lift = "5000"},  // missing
 }};
 
 void BM_CalculateOutcomeMix(benchmark::State& state) {

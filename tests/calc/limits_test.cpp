@@ -22,7 +22,12 @@ struct LimitCase {
 };
 
 int MatchedRule(const LimitCase& c) {
-    const InputTexts texts{"50000", c.speed, c.capacity, "5000", c.width, "500"};
+    const InputTexts texts{.width = c.width,
+                           .speed = c.speed,
+                           .diameter = "500",
+                           .length = "50000",
+                           .capacity = c.capacity,
+                           .lift = "5000"};
     const LimitRule* rule = MatchLimitRule(ReadInputs(texts));
     return rule ? rule->number : 0;
 }
