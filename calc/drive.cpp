@@ -89,6 +89,18 @@ float Lookup(const std::array<Band, N>& table, float key) {
     return table[N - 1].value;  // only NaN gets here; inputs are checked to be finite
 }
 
+template <std::size_t N>
+TableBand LookupBand(const std::array<Band, N>& table, float key) {
+    float below = std::numeric_limits<float>::infinity();
+    for (const Band& band : table) {
+        if (key >= band.from) {
+            return {band.from, below, band.value};
+        }
+        below = band.from;
+    }
+    return {table[N - 1].from, table[N - 2].from, table[N - 1].value};
+}
+
 // Constants as they take part: 0.03 enters as a single-precision number, the rest as
 // doubles (367, 500 and 1000 are exact either way).
 constexpr double kHoursFactor = 3.6;
@@ -106,6 +118,14 @@ float MovingMass(float width) {
 
 float LengthCoefficient(float length) {
     return Lookup(kLengthCoefficient, length);
+}
+
+TableBand MovingMassBand(float width) {
+    return LookupBand(kMovingMass, width);
+}
+
+TableBand LengthCoefficientBand(float length) {
+    return LookupBand(kLengthCoefficient, length);
 }
 
 DriveWorking ComputeDriveWorking(const ConveyorInputs& in) {

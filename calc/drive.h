@@ -35,6 +35,17 @@ float MovingMass(float width);
 // Length coefficient by conveyor length in m; every length, negative ones too, has one.
 float LengthCoefficient(float length);
 
+// The row of a table that gives a value, for showing where it came from: it applies from
+// `from` (included; minus infinity for the bottom row) up to `below` (excluded; infinity
+// for the top row).
+struct TableBand {
+    float from = 0;
+    float below = 0;
+    float value = 0;
+};
+TableBand MovingMassBand(float width);
+TableBand LengthCoefficientBand(float length);
+
 // Every quantity the drive computation forms, in the order it forms them. The working that
 // korvel-calc shows comes from here, so it cannot drift from the result it explains.
 struct DriveWorking {

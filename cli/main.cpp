@@ -13,6 +13,7 @@
 
 #include "calc/calculation.h"
 #include "cli/batch.h"
+#include "cli/explain.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ int RunCsvFile(const std::string& path) {
     return kExitResult;
 }
 
-int RunSingle(const korvel::InputTexts& texts) {
+int RunSingle(const korvel::InputTexts& texts, bool explain) {
     const korvel::Calculation calculation = korvel::Calculate(texts);
     std::string lines;
     for (const korvel::PrintStep& step : korvel::OutcomeOf(calculation).steps) {
@@ -112,6 +113,10 @@ int RunSingle(const korvel::InputTexts& texts) {
             lines += step.text;
             lines += '\n';
         }
+    }
+    if (explain) {
+        lines += '\n';
+        lines += korvel::explain::WorkingText(texts, korvel::WorkOut(texts));
     }
     StandardOutput output;
     if (!output.Write(lines)) {
@@ -159,6 +164,13 @@ int main(int argc, char** argv) {
     for (CLI::Option* field : fields) {
         csv->excludes(field);
     }
+    bool explain = false;
+    app.add_flag("--explain", explain,
+                 "after the panel's lines, show the working: the inputs as the calculation "
+                 "holds them, the limit check, every step of P, T and F, the drum speed and "
+                 "the smallest standard motor output at least P; with --csv, append the "
+                 "columns moving_mass_kg_m, length_coefficient, drum_speed_rpm and "
+                 "motor_rating_kw");
 
     try {
         app.parse(argc, argv);
@@ -175,5 +187,6 @@ int main(int argc, char** argv) {
                                         .diameter = diameter,
                                         .length = length,
                                         .capacity = capacity,
-                                        .lift = lift});
+                                        .lift = lift},
+                     explain);
 }

@@ -1,0 +1,122 @@
+// The working of one calculation: every quantity it used, and where each came from, for
+// showing to a checker (korvel-calc --explain). Built from the very functions that give the
+// result, so it cannot drift from it; it writes no text (cli/explain.cpp does).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "calc/calculation.h"
+#include "calc/drive.h"
+#include "calc/inputs.h"
+#include "calc/limits.h"
+
+namespace korvel {
+
+// The six fields in the window's order.
+enum class Field { Width, Speed, Diameter, Length, Capacity, Lift };
+
+// How a field is named: by the plant list's columns, by the window and in the working.
+struct FieldNames {
+    Field field;
+    std::string_view column;          // CSV header, as korvel-calc always read it
+    std::string_view columnWithUnit;  // CSV header with the unit typed
+    std::string_view caption;         // the window's caption without blanks, unit and colon
+    std::string_view english;
+    std::string_view symbol;  // as the formulas use it
+    std::string_view unit;    // of the value the calculation holds (D, L and H in m)
+    std::string_view InputTexts::*text;
+    float ConveyorInputs::*value;
+};
+
+inline constexpr std::array<FieldNames, 6> kFieldNames{{
+    {Field::Width, "width", "width_mm", "带宽", "belt width", "B", "mm", &InputTexts::width,
+     &ConveyorInputs::width},
+    {Field::Speed, "speed", "speed_m_s", "带速", "belt speed", "v", "m/s", &InputTexts::speed,
+     &ConveyorInputs::speed},
+    {Field::Diameter, "diameter", "diameter_mm", "电筒直径", "drum diameter", "D", "m",
+     &InputTexts::diameter, &ConveyorInputs::diameter},
+    {Field::Length, "length", "length_mm", "水平投影长", "horizontal projected length", "L", "m",
+     &InputTexts::length, &ConveyorInputs::length},
+    {Field::Capacity, "capacity", "capacity_t_h", "输送量", "conveying capacity", "Q", "t/h",
+     &InputTexts::capacity, &ConveyorInputs::capacity},
+    {Field::Lift, "lift", "lift_mm", "提升高度", "lift height", "H", "m", &InputTexts::lift,
+     &ConveyorInputs::lift},
+}};
+
+constexpr bool FieldNamesInOrder() {
+    for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
+        if (static_cast<std::size_t>(kFieldNames[i].field) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(FieldNamesInOrder(), "each field at the index of its Field, in the window's order");
+
+// Standard rated outputs of three-phase motors, kW, from the series of IEC 60072-1. Held as
+// single-precision numbers and compared with the power as the calculation stores it, as
+// every bound of the calculation is: a power written as 1.1 takes the 1.1 kW motor.
+// clang-format off
+inline constexpr std::array<float, 31> kStandardMotorOutputs{{
+    0.06f, 0.09f, 0.12f, 0.18f, 0.25f, 0.37f, 0.55f, 0.75f, 1.1f, 1.5f, 2.2f, 3, 4, 5.5f, 7.5f,
+    11, 15, 18.5f, 22, 30, 37, 45, 55, 75, 90, 110, 132, 160, 200, 250, 315,
+}};
+// clang-format on
+
+constexpr bool Ascending(const std::array<float, 31>& series) {
+    for (std::size_t i = 1; i < series.size(); ++i) {
+        if (!(series[i - 1] < series[i])) {
+            return false;
+        }
+    }
+    return series.front() > 0;
+}
+static_assert(Ascending(kStandardMotorOutputs), "the series from the smallest output up");
+
+enum class RatingKind {
+    Rated,         // output is the smallest standard output at least P
+    BeyondSeries,  // P is above 315 kW
+    NoPower,       // P <= 0: the load drives the belt, and no output follows from P
+};
+
+struct MotorRating {
+    RatingKind kind = RatingKind::NoPower;
+    float output = 0;  // kW, for Rated
+};
+
+// The smallest standard output at least `power`, with no margin added.
+MotorRating StandardMotorRating(float power);
+
+// The drum's speed n = 60·v / (π·D) in rpm, in double precision from the single-precision
+// speed and diameter. Not finite for a diameter of 0.
+double DrumSpeed(float speed, float diameter);
+
+// An English rendering of a limit rule's message, for readers of the working and the rule
+// table who do not read Chinese.
+std::string LimitGloss(const LimitRule& rule);
+
+// Everything one calculation used. Fields beyond `calculation` and `inputs` are filled
+// where the outcome has them.
+struct Working {
+    Calculation calculation;      // Calculate's own answer: what the panel shows
+    ConveyorInputs inputs;        // all six read, whatever the outcome
+    std::array<bool, 6> empty{};  // by Field: which texts were empty (a Missing outcome)
+    // When no rule matched: the first rule whose width and speed tests pass, the capacity
+    // rule of the band whose limit Q stayed within.
+    const LimitRule* governingRule = nullptr;
+    // For a Result, and for a zero speed or a result out of range (the drive computation's
+    // own faults):
+    TableBand massBand;
+    TableBand lengthBand;
+    DriveWorking drive;
+    // For a Result:
+    double drumSpeed = 0;
+    MotorRating rating;
+};
+
+Working WorkOut(const InputTexts& texts);
+
+}  // namespace korvel
