@@ -173,12 +173,13 @@ void MissingLines(Block& block, const Working& working) {
 // "800 ≤ B < 1000 mm", "B < 650 mm", "B ≥ 1800 mm".
 std::string Band(const TableBand& band, std::string_view symbol, std::string_view unit) {
     std::string text;
-    if (std::isfinite(band.from)) {
-        text += PanelNumber(band.from) + " ≤ ";
-    }
-    text += symbol;
-    if (std::isfinite(band.below)) {
-        text += " < " + PanelNumber(band.below);
+    if (!std::isfinite(band.below)) {
+        text = std::string(symbol) + " ≥ " + PanelNumber(band.from);
+    } else if (!std::isfinite(band.from)) {
+        text = std::string(symbol) + " < " + PanelNumber(band.below);
+    } else {
+        text = PanelNumber(band.from) + " ≤ " + std::string(symbol) + " < " +
+               PanelNumber(band.below);
     }
     return text + " " + std::string(unit);
 }
