@@ -7,25 +7,6 @@
 namespace korvel {
 namespace {
 
-struct Gloss {
-    std::string_view message;
-    std::string_view english;
-};
-
-// The messages of the rules without a capacity limit; a capacity rule's text is built from
-// its limit.
-constexpr std::array<Gloss, 8> kGlosses{{
-    {"此规格输未在内", "this specification is not covered"},
-    {"此规格带速应在2.5m/s内", "for this specification the belt speed must stay within 2.5 m/s"},
-    {"此规格带速应在3.15m/s内", "for this specification the belt speed must stay within 3.15 m/s"},
-    {"此规格带速应在4.0m/s内", "for this specification the belt speed must stay within 4.0 m/s"},
-    {"此规格带速应在5m/s内", "for this specification the belt speed must stay within 5 m/s"},
-    {"你还是用带宽1400的吧", "better use the belt width 1400"},
-    // The two texts differ only by a closing particle.
-    {"此种规格，目前暂不支持了", "this specification is not supported at present"},
-    {"此种规格，目前暂不支持", "this specification is not supported at present"},
-}};
-
 // The capacity rule that governs a width and speed no rule objected to: the first whose
 // width and speed tests pass. Every later one that passes has a higher limit.
 const LimitRule* GoverningRule(const ConveyorInputs& inputs) {
@@ -57,16 +38,11 @@ double DrumSpeed(float speed, float diameter) {
 
 std::string LimitGloss(const LimitRule& rule) {
     if (rule.HasCapacityLimit()) {
-        return "for this specification the capacity is at most " +
-               std::string(Int32ToText(rule.capacityLimit).view()) + " t/h";
+        // The message table's gloss speaks of "the limit"; here the rule's own is known.
+        return "for this width and speed the capacity is at most " +
+               Int32ToText(rule.capacityLimit) + " t/h";
     }
-    const std::string_view message = rule.message;
-    for (const Gloss& gloss : kGlosses) {
-        if (gloss.message == message) {
-            return std::string(gloss.english);
-        }
-    }
-    return {};
+    return std::string(MessageOf(rule.message).gloss);
 }
 
 Working WorkOut(const InputTexts& texts) {
@@ -84,8 +60,8 @@ Working WorkOut(const InputTexts& texts) {
     }
     const ConveyorInputs& in = working.inputs;
     const bool computed =
-        kind == OutcomeKind::Result || (kind == OutcomeKind::Error && AllFinite(in) &&
-                                        working.calculation.error != InputError::InputOutOfRange);
+        kind == OutcomeKind::Result ||
+        (kind == OutcomeKind::Error && working.calculation.message != MessageId::InputOutOfRange);
     if (!computed) {
         return working;
     }

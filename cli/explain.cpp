@@ -38,7 +38,7 @@ std::string Seven(double value) {
 }
 
 std::string PanelNumber(float value) {
-    return std::string(SingleToText(value).view());
+    return std::string(SingleToText(value));
 }
 
 // A text as given, in double quotes; control characters, quotes and backslashes escaped so
@@ -144,8 +144,7 @@ void LimitLines(Block& block, const Working& working) {
                      std::to_string(rule.capacityLimit) + " t/h";
         }
         block.Line("限制规则", "limit rule", check);
-        block.Line("提示", "message",
-                   std::string(LimitMessage(rule).view()) + "  (" + LimitGloss(rule) + ")");
+        block.Line("提示", "message", LimitMessage(rule) + "  (" + LimitGloss(rule) + ")");
         return;
     }
     if (const LimitRule* rule = working.governingRule) {
@@ -178,8 +177,8 @@ std::string Band(const TableBand& band, std::string_view symbol, std::string_vie
     } else if (!std::isfinite(band.from)) {
         text = std::string(symbol) + " < " + PanelNumber(band.below);
     } else {
-        text = PanelNumber(band.from) + " ≤ " + std::string(symbol) + " < " +
-               PanelNumber(band.below);
+        text =
+            PanelNumber(band.from) + " ≤ " + std::string(symbol) + " < " + PanelNumber(band.below);
     }
     return text + " " + std::string(unit);
 }
@@ -207,10 +206,10 @@ void ResultLines(Block& block, const Working& working) {
                    " kW  (rounded to single precision, as the panel writes it)");
     block.Line("转矩", "drum torque",
                "T = D·P/v · 500 · 0.93 = " + Double(drive.torque) + " N·m, rounded " +
-                   std::string(Int32ToText(result.torque).view()) + " N·m");
+                   Int32ToText(result.torque) + " N·m");
     block.Line("驱动力", "circumferential drive force",
                "F = P/v · 1000 · 0.93 = " + Double(drive.force) + " N, rounded " +
-                   std::string(Int32ToText(result.force).view()) + " N");
+                   Int32ToText(result.force) + " N");
     block.Line("说明", "note",
                "P is the power the method gives at the drum, with no motor margin; T and F "
                "include the method's factor 0.93. None of them is a motor rating.");
@@ -234,39 +233,27 @@ void ResultLines(Block& block, const Working& working) {
 }
 
 void ErrorLines(Block& block, const Working& working) {
-    const std::string message(MessageText(working.calculation).view());
-    switch (working.calculation.error) {
-        case InputError::None:
-            break;
-        case InputError::InputOutOfRange: {
-            std::string beyond;
-            for (const FieldNames& names : kFieldNames) {
-                if (!std::isfinite(working.inputs.*names.value)) {
-                    beyond += (beyond.empty() ? "" : ", ") + std::string(names.symbol);
-                }
+    const std::string message = MessageText(working.calculation);
+    std::string why;
+    if (working.calculation.message == MessageId::InputOutOfRange) {
+        for (const FieldNames& names : kFieldNames) {
+            if (!std::isfinite(working.inputs.*names.value)) {
+                why += (why.empty() ? "" : ", ") + std::string(names.symbol);
             }
-            block.Line("错误", "error", message + "  (" + beyond + " beyond single precision)");
-            return;
         }
-        case InputError::ZeroSpeed:
-            PowerLines(block, working);
-            block.Line("错误", "error",
-                       message + "  (v = 0: the torque and the force would divide by it)");
-            return;
-        case InputError::ResultOutOfRange: {
-            PowerLines(block, working);
-            const DriveWorking& drive = working.drive;
-            std::string why;
-            if (!std::isfinite(drive.power)) {
-                why = "P = M·N + Z is beyond single precision";
-            } else {
-                why = "P = " + PanelNumber(drive.power) + " kW, T = " + Double(drive.torque) +
-                      " N·m, F = " + Double(drive.force) + " N: beyond the 32-bit range";
-            }
-            block.Line("错误", "error", message + "  (" + why + ")");
-            return;
-        }
+        why += " beyond single precision";
+    } else if (working.calculation.message == MessageId::ZeroSpeed) {
+        PowerLines(block, working);
+        why = "v = 0: the torque and the force would divide by it";
+    } else if (working.calculation.message == MessageId::ResultOutOfRange) {
+        PowerLines(block, working);
+        const DriveWorking& drive = working.drive;
+        why = std::isfinite(drive.power)
+                  ? "P = " + PanelNumber(drive.power) + " kW, T = " + Double(drive.torque) +
+                        " N·m, F = " + Double(drive.force) + " N: beyond the 32-bit range"
+                  : "P = M·N + Z is beyond single precision";
     }
+    block.Line("错误", "error", why.empty() ? message : message + "  (" + why + ")");
 }
 
 }  // namespace
@@ -302,16 +289,16 @@ void AppendColumns(std::string& out, const Working& working) {
         return;
     }
     out += ',';
-    out += SingleToText(working.drive.movingMass).view();
+    out += SingleToText(working.drive.movingMass);
     out += ',';
-    out += SingleToText(working.drive.lengthCoefficient).view();
+    out += SingleToText(working.drive.lengthCoefficient);
     out += ',';
     if (std::isfinite(working.drumSpeed)) {
         out += Seven(working.drumSpeed);
     }
     out += ',';
     if (working.rating.kind == RatingKind::Rated) {
-        out += SingleToText(working.rating.output).view();
+        out += SingleToText(working.rating.output);
     }
 }
 
@@ -324,7 +311,7 @@ std::string LimitRuleTable() {
         table += "| " + std::to_string(rule.number) + " | " + Bound(rule.widthTest) + " | " +
                  (speed.empty() ? "any" : speed) + " | " +
                  (rule.HasCapacityLimit() ? "> " + std::to_string(rule.capacityLimit) : "any") +
-                 " | " + std::string(LimitMessage(rule).view()) + " | " + LimitGloss(rule) + " |\n";
+                 " | " + LimitMessage(rule) + " | " + LimitGloss(rule) + " |\n";
     }
     return table;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -1022,7 +1023,7 @@ const MessageRow kMessageRows[] = {
       .capacity = "200",
       .lift = "5000"},
      {"限制规则 limit rule  rule 1: B < 300",
-      "提示 message  此规格输未在内  (this specification is not covered)"}},
+      "提示 message  此规格输未在内  (this belt width is not covered)"}},
     {"capacity_rule",
      {.width = "800",
       .speed = "1.6",
@@ -1031,7 +1032,7 @@ const MessageRow kMessageRows[] = {
       .capacity = "398",
       .lift = "5000"},
      {"限制规则 limit rule  rule 19: B ≤ 800, v ≤ 1.6, Q = 398 > 397 t/h",
-      "提示 message  此规格输送量不大于397T  (for this specification the capacity is at most 397 "
+      "提示 message  此规格输送量不大于397T  (for this width and speed the capacity is at most 397 "
       "t/h)"}},
     {"capacity_rule_half_a_tonne_over",
      {.width = "800",
@@ -1049,7 +1050,7 @@ const MessageRow kMessageRows[] = {
       .capacity = "10",
       .lift = "5000"},
      {"限制规则 limit rule  rule 8: B ≤ 500, v > 2.5",
-      "提示 message  此规格带速应在2.5m/s内  (for this specification the belt speed must stay "
+      "提示 message  此规格带速应在2.5m/s内  (for this width the belt speed must stay "
       "within 2.5 m/s)"}},
     {"belt_width_advice",
      {.width = "1600",
@@ -1068,7 +1069,7 @@ const MessageRow kMessageRows[] = {
       .capacity = "10",
       .lift = "5000"},
      {"限制规则 limit rule  rule 57: B ≤ 1600, v > 5",
-      "提示 message  此种规格，目前暂不支持了  (this specification is not supported at present)"}},
+      "提示 message  此种规格，目前暂不支持了  (this combination is not supported at present)"}},
     {"not_supported_width",
      {.width = "1801",
       .speed = "2",
@@ -1077,7 +1078,7 @@ const MessageRow kMessageRows[] = {
       .capacity = "10",
       .lift = "5000"},
      {"限制规则 limit rule  rule 65: B > 1800",
-      "提示 message  此种规格，目前暂不支持  (this specification is not supported at present)"}},
+      "提示 message  此种规格，目前暂不支持  (this width is not supported at present)"}},
     {"missing_fields",
      {.width = "800",
       .speed = "",
@@ -1146,6 +1147,47 @@ INSTANTIATE_TEST_SUITE_P(Rows, ExplainMessage, testing::ValuesIn(kMessageRows),
                          [](const testing::TestParamInfo<MessageRow>& param) {
                              return std::string(param.param.name);
                          });
+
+// The motor output at the edges of the series. The series is compared in single precision,
+// as the power is held, so a power that the panel writes as 1.1 takes the 1.1 kW motor.
+struct RatingCase {
+    const char* name;
+    float power;
+    RatingKind kind;
+    float output;
+};
+
+TEST(StandardMotorRating, TakesTheSmallestOutputNotBelowThePower) {
+    const RatingCase cases[] = {
+        {"on a step", 7.5f, RatingKind::Rated, 7.5f},
+        {"just above a step", std::nextafter(7.5f, 8.0f), RatingKind::Rated, 11},
+        {"typed as 1.1", 1.1f, RatingKind::Rated, 1.1f},
+        {"tiny", 1e-30f, RatingKind::Rated, 0.06f},
+        {"the largest", 315, RatingKind::Rated, 315},
+        {"just beyond the series", std::nextafter(315.0f, 316.0f), RatingKind::BeyondSeries, 0},
+        {"zero", 0, RatingKind::NoPower, 0},
+        {"minus zero", -0.0f, RatingKind::NoPower, 0},
+        {"negative", -7, RatingKind::NoPower, 0},
+    };
+    for (const RatingCase& c : cases) {
+        const MotorRating rating = StandardMotorRating(c.power);
+        EXPECT_EQ(rating.kind, c.kind) << c.name;
+        EXPECT_EQ(rating.output, c.output) << c.name;
+    }
+}
+
+// Every value of the two tables comes with the band it was taken from, and the band holds
+// the value that was looked up.
+TEST(TableBands, HoldTheKeyAndGiveTheTablesValue) {
+    for (float key = -10; key < 2200; key += 0.5f) {
+        const TableBand mass = MovingMassBand(key);
+        EXPECT_EQ(mass.value, MovingMass(key)) << key;
+        EXPECT_TRUE(mass.from <= key && key < mass.below) << key;
+        const TableBand length = LengthCoefficientBand(key);
+        EXPECT_EQ(length.value, LengthCoefficient(key)) << key;
+        EXPECT_TRUE(length.from <= key && key < length.below) << key;
+    }
+}
 
 }  // namespace
 }  // namespace korvel
