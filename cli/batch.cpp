@@ -9,7 +9,9 @@
 
 #include "calc/calculation.h"
 #include "calc/numbers.h"
+#include "calc/working.h"
 #include "cli/csv.h"
+#include "cli/explain.h"
 
 namespace korvel::batch {
 namespace {
@@ -83,6 +85,14 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// A column is named as korvel-calc always named it, with its unit as engineers' lists
+// name it (width_mm), or by the window's caption (带宽).
+bool NamesColumn(std::string_view name, Input input) {
+    const FieldNames& names = kFieldNames[Index(input)];
+    return EqualsIgnoringCase(name, names.column) ||
+           EqualsIgnoringCase(name, names.columnWithUnit) || name == names.caption;
+}
+
 // What the check of the whole input found out about its shape.
 struct Layout {
     bool byteOrderMark = false;
@@ -109,7 +119,7 @@ std::optional<Fault> CheckHeader(const std::vector<csv::Field>& header, std::siz
     for (std::size_t i = 0; i < header.size(); ++i) {
         const std::string name = csv::Content(header[i]);
         for (const InputColumn& column : kInputColumns) {
-            if (!EqualsIgnoringCase(TrimBlanks(name), column.name)) {
+            if (!NamesColumn(TrimBlanks(name), column.input)) {
                 continue;
             }
             std::size_t& at = layout.columnOf[Index(column.input)];
@@ -323,13 +333,16 @@ std::string Describe(const BatchError& error) {
 }
 
 std::optional<BatchError> RunCsv(std::string_view input, std::string_view fileName,
-                                 OutputSink& sink) {
+                                 OutputSink& sink, const CsvOptions& options) {
     Layout layout;
     if (std::optional<Fault> fault = CheckInput(input, layout)) {
         return BatchError{std::string(fileName), fault->line, std::move(fault->message)};
     }
     const std::string_view lineEnd = layout.crlf ? "\r\n" : "\n";
-    const MessageTails messageTails(lineEnd);
+    // A message row's working columns are all empty.
+    const std::string messageEnd =
+        options.explain ? ",,,," + std::string(lineEnd) : std::string(lineEnd);
+    const MessageTails messageTails(messageEnd);
     const std::string_view body = input.substr(layout.byteOrderMark ? kByteOrderMark.size() : 0);
 
     Output output(sink);
@@ -347,6 +360,10 @@ std::optional<BatchError> RunCsv(std::string_view input, std::string_view fileNa
         out.push_back(',');
     }
     out.append(kOutputColumns);
+    if (options.explain) {
+        out.push_back(',');
+        out.append(explain::kColumnNames);
+    }
     out.append(lineEnd);
 
     // Unescaped copies of the six input texts, for the rare quoted field with inner quotes.
@@ -386,6 +403,9 @@ std::optional<BatchError> RunCsv(std::string_view input, std::string_view fileNa
             out.append(Int32ToText(calculation.result.torque));
             out.push_back(',');
             out.append(Int32ToText(calculation.result.force));
+            if (options.explain) {
+                explain::AppendColumns(out, WorkOut(texts));
+            }
             out.append(lineEnd);
         } else {
             out.append(messageTails.For(calculation));
@@ -401,9 +421,9 @@ std::optional<BatchError> RunCsv(std::string_view input, std::string_view fileNa
 }
 
 std::optional<BatchError> RunCsv(std::string_view input, std::string_view fileName,
-                                 std::string& out) {
+                                 std::string& out, const CsvOptions& options) {
     StringSink sink(out);
-    return RunCsv(input, fileName, sink);
+    return RunCsv(input, fileName, sink, options);
 }
 
 std::optional<BatchError> RunCsv(std::string_view input, std::string_view fileName,

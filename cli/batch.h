@@ -33,8 +33,14 @@ class OutputSink {
     virtual std::string Name() const = 0;
 };
 
+struct CsvOptions {
+    // Append the working's columns (cli/explain.h) after the outcome's.
+    bool explain = false;
+};
+
 // Checks the whole input first, and writes nothing unless every row is well-formed: the
-// header names each of width, speed, diameter, length, capacity and lift exactly once
+// header names each of width, speed, diameter, length, capacity and lift exactly once, by
+// that name, by its name with the unit (width_mm) or by the window's caption (带宽)
 // (blanks around a name and letter case do not matter), every row has the header's number
 // of fields, every quote is closed, and every byte belongs to UTF-8. Then writes every
 // input column as given, followed by outcome, rule, message, power_kw, torque_nm and
@@ -43,11 +49,11 @@ class OutputSink {
 // The output keeps the input's byte-order mark and its line ending (that of the header
 // row). Returns the first fault of the input, or a failed write; nothing on success.
 std::optional<BatchError> RunCsv(std::string_view input, std::string_view fileName,
-                                 OutputSink& sink);
+                                 OutputSink& sink, const CsvOptions& options = {});
 
 // The same, appending the output to a string.
 std::optional<BatchError> RunCsv(std::string_view input, std::string_view fileName,
-                                 std::string& out);
+                                 std::string& out, const CsvOptions& options = {});
 
 // The same, writing the output to a stream.
 std::optional<BatchError> RunCsv(std::string_view input, std::string_view fileName,

@@ -82,7 +82,7 @@ bool ReadWhole(int fd, std::string& data, std::string& reason) {
     return true;
 }
 
-int RunCsvFile(const std::string& path) {
+int RunCsvFile(const std::string& path, const korvel::batch::CsvOptions& options) {
     const bool standardInput = path == "-";
     const std::string name = standardInput ? "<stdin>" : path;
     const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -99,7 +99,7 @@ int RunCsvFile(const std::string& path) {
         return Fail({name, 0, "cannot read: " + reason});
     }
     StandardOutput output;
-    if (const auto error = korvel::batch::RunCsv(input, name, output)) {
+    if (const auto error = korvel::batch::RunCsv(input, name, output, options)) {
         return Fail(*error);
     }
     return kExitResult;
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     }
 
     if (csv->count() > 0) {
-        return RunCsvFile(csvPath);
+        return RunCsvFile(csvPath, {.explain = explain});
     }
     return RunSingle(korvel::InputTexts{.width = width,
                                         .speed = speed,

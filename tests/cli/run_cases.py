@@ -6,7 +6,7 @@ fixed) and compares its exit status, its standard output byte for byte, and its 
 error line with what the case expects. Expected CSV outputs are the *.expected.csv files
 beside the inputs, written by hand.
 
-Usage: run_cases.py --tool PATH/korvel-calc --group single|csv|bad|output
+Usage: run_cases.py --tool PATH/korvel-calc --group single|csv|bad|output|explain
 """
 
 import argparse
@@ -20,6 +20,8 @@ from dataclasses import dataclass, field
 from typing import List, Optional
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                        "examples")
 
 WORKED = ["--length", "50000", "--speed", "1.6", "--capacity", "200", "--lift", "5000",
           "--width", "800", "--diameter", "500"]
@@ -104,6 +106,7 @@ GROUPS = {
         good("blank_lines"),
         good("header_only"),
         good("no_final_newline"),
+        good("header_aliases"),
         # Python's reader ends a line at a lone CR; this tool keeps it inside the field.
         Case("lone_cr", ["--csv", "lone_cr.csv"], 0, stdout_file="lone_cr.expected.csv"),
         Case("standard input", ["--csv", "-"], 0, stdin_file="examples.csv",
@@ -129,12 +132,33 @@ GROUPS = {
         bad("bad_header_not_utf8", message="bad_header_not_utf8.csv:1: bytes that are not "
             "UTF-8 (0xB3 at byte 38 of the line); save the list as CSV UTF-8"),
         bad("bad_empty", message="bad_empty.csv:1: no header row: the file is empty"),
+        bad("bad_two_names", message="bad_two_names.csv:1: the column width appears twice in "
+            "the header (fields 2 and 8)"),
         bad("bad input on standard input", args=["--csv", "-"],
             stdin_file="bad_field_count.csv",
             message="<stdin>:4: this row has 6 fields, the header has 7"),
         bad("no such file", args=["--csv", "no_such_file.csv"],
             message="no_such_file.csv: cannot read: No such file or directory"),
         bad("a folder", args=["--csv", "."], message=".: cannot read: Is a directory"),
+    ],
+    "explain": [
+        # The panel's lines unchanged, then the working; the README shows the same block.
+        Case("worked example", WORKED + ["--explain"], 0,
+             stdout_file="worked_example.explain.txt"),
+        Case("limit row", ["--width", "800", "--speed", "1.6", "--diameter", "500", "--length",
+                           "50000", "--capacity", "398", "--lift", "5000", "--explain"], 1,
+             stdout_has="此规格输送量不大于397T\n\n计算过程 working"),
+        Case("missing row", WORKED[:-2] + ["--explain"], 1,
+             stdout_has="参数不全，请重输\n\n计算过程 working"),
+        Case("plant list", ["--csv", "examples.csv", "--explain"], 0,
+             stdout_file="examples.explain.expected.csv"),
+        Case("the sample plant list of the package",
+             ["--csv", os.path.join(EXAMPLES, "plant-list.csv"), "--explain"], 0,
+             stdout_file="plant-list.explain.expected.csv"),
+        Case("--explain with bad input", ["--csv", "bad_field_count.csv", "--explain"], 2,
+             stdout="", stderr="korvel-calc: bad_field_count.csv:4: this row has 6 fields, "
+             "the header has 7\n"),
+        Case("help names the flag", ["--help"], 0, stdout_has="--explain"),
     ],
     "output": [
         Case("csv to a full disk", ["--csv", "examples.csv"], 2, stdout_to="full",
