@@ -210,26 +210,27 @@ void ResultLines(Block& block, const Working& working) {
     block.Line("驱动力", "circumferential drive force",
                "F = P/v · 1000 · 0.93 = " + Double(drive.force) + " N, rounded " +
                    Int32ToText(result.force) + " N");
-    block.Line("说明", "note",
-               "P is the power the method gives at the drum, with no motor margin; T and F "
-               "include the method's factor 0.93. None of them is a motor rating.");
     block.Line("滚筒转速", "drum speed",
                std::isfinite(working.drumSpeed)
                    ? "n = 60·v / (π·D) = " + Seven(working.drumSpeed) + " rpm"
                    : std::string("n = 60·v / (π·D): none for D = 0"));
-    std::string rating = "smallest standard output at least P (IEC 60072-1), no margin added: ";
+    std::string rating;
     switch (working.rating.kind) {
         case RatingKind::Rated:
-            rating += PanelNumber(working.rating.output) + " kW";
+            rating = PanelNumber(working.rating.output) +
+                     " kW  (the smallest of the IEC 60072-1 series at least P, no margin added)";
             break;
         case RatingKind::BeyondSeries:
-            rating += "none, P is beyond the series (315 kW at most)";
+            rating = "none: P is beyond the IEC 60072-1 series, which ends at 315 kW";
             break;
         case RatingKind::NoPower:
-            rating += "none, P ≤ 0 (the load drives the belt): no motor output follows from P";
+            rating = "none: P ≤ 0, the load drives the belt, and no motor output follows from P";
             break;
     }
-    block.Line("电机功率", "motor output", rating);
+    block.Line("标准电机功率", "standard motor output", rating);
+    block.Line("说明", "note",
+               "P is the power at the drum by this method, with no motor margin; T and F "
+               "include the method's factor 0.93");
 }
 
 void ErrorLines(Block& block, const Working& working) {

@@ -970,17 +970,17 @@ TEST_P(ExplainResult, EveryFigureOfTheBlockAndTheColumns) {
         HasLine(block, fields[2].empty()
                            ? std::string("滚筒转速 drum speed  n = 60·v / (π·D): none for D = 0")
                            : "滚筒转速 drum speed  n = 60·v / (π·D) = " + fields[2] + " rpm"));
-    const std::string rating =
-        "电机功率 motor output  smallest standard output at least P (IEC 60072-1), no margin "
-        "added: ";
+    const std::string rating = "标准电机功率 standard motor output  ";
     if (!fields[3].empty()) {
-        EXPECT_TRUE(HasLine(block, rating + fields[3] + " kW"));
+        EXPECT_TRUE(HasLine(block, rating + fields[3] +
+                                       " kW  (the smallest of the IEC 60072-1 series at least P, "
+                                       "no margin added)"));
     } else if (f.p[0] == '-' || std::string(f.p) == "0") {
-        EXPECT_TRUE(HasLine(block, rating +
-                                       "none, P ≤ 0 (the load drives the belt): no motor output "
-                                       "follows from P"));
+        EXPECT_TRUE(HasLine(block, rating + "none: P ≤ 0, the load drives the belt, and no motor "
+                                            "output follows from P"));
     } else {
-        EXPECT_TRUE(HasLine(block, rating + "none, P is beyond the series (315 kW at most)"));
+        EXPECT_TRUE(HasLine(
+            block, rating + "none: P is beyond the IEC 60072-1 series, which ends at 315 kW"));
     }
 }
 
@@ -1137,7 +1137,7 @@ TEST_P(ExplainMessage, NamesTheRuleOrFaultAndLeavesTheColumnsEmpty) {
         EXPECT_TRUE(HasLine(block, line));
     }
     EXPECT_EQ(block.find("功率 drive power"), std::string::npos) << block;
-    EXPECT_EQ(block.find("电机功率"), std::string::npos) << block;
+    EXPECT_EQ(block.find("标准电机功率"), std::string::npos) << block;
     std::string columns;
     explain::AppendColumns(columns, working);
     EXPECT_EQ(columns, ",,,,");
@@ -1187,6 +1187,39 @@ TEST(TableBands, HoldTheKeyAndGiveTheTablesValue) {
         EXPECT_EQ(length.value, LengthCoefficient(key)) << key;
         EXPECT_TRUE(length.from <= key && key < length.below) << key;
     }
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const std::string kSourceDir = KORVEL_SOURCE_DIR;
+
+// The README's table of the limit rules is the rule table itself, so that the CSV's rule
+// column can be looked up there without the two ever disagreeing.
+TEST(Readme, ListsTheLimitRulesAsTheTableHasThem) {
+    const std::string readme = ReadFile(kSourceDir + "/README.md");
+    const std::string begin = "<!-- limit rules: generated, see above -->\n";
+    const std::string end = "<!-- end of limit rules -->\n";
+    const std::size_t from = readme.find(begin);
+    const std::size_t to = readme.find(end);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    const std::string table = readme.substr(from + begin.size(), to - from - begin.size());
+    EXPECT_EQ(table, explain::LimitRuleTable()) << "README.md must hold between its two markers:\n"
+                                                << explain::LimitRuleTable();
+}
+
+// The README shows the worked example's working as korvel-calc writes it (the cli.explain
+// tests compare the tool's output with the same file).
+TEST(Readme, ShowsTheWorkingOfTheWorkedExample) {
+    const std::string readme = ReadFile(kSourceDir + "/README.md");
+    const std::string working = ReadFile(kSourceDir + "/tests/cli/data/worked_example.explain.txt");
+    ASSERT_FALSE(working.empty());
+    EXPECT_NE(readme.find("--explain\n" + working + "```\n"), std::string::npos);
 }
 
 }  // namespace
