@@ -1209,8 +1209,9 @@ TEST(Readme, ListsTheLimitRulesAsTheTableHasThem) {
     ASSERT_NE(from, std::string::npos);
     ASSERT_NE(to, std::string::npos);
     const std::string table = readme.substr(from + begin.size(), to - from - begin.size());
-    EXPECT_EQ(table, explain::LimitRuleTable()) << "README.md must hold between its two markers:\n"
-                                                << explain::LimitRuleTable();
+    // An empty line on either side, so that Markdown sees a table.
+    const std::string expected = "\n" + explain::LimitRuleTable() + "\n";
+    EXPECT_TRUE(table == expected) << "README.md must hold between its two markers:\n" << expected;
 }
 
 // The README shows the worked example's working as korvel-calc writes it (the cli.explain
