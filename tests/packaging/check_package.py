@@ -44,6 +44,7 @@ EXPECTED_FILES = {
     "usr/share/man/man1/korvel.1.gz",
     "usr/share/man/man1/korvel-calc.1.gz",
     "usr/share/doc/korvel/copyright",
+    "usr/share/doc/korvel/examples/plant-list.csv",
 }
 EXECUTABLES = {"usr/bin/korvel", "usr/bin/korvel-calc"}
 
@@ -186,6 +187,15 @@ def check_run(args):
         failures.check(example.returncode == 0 and example.stdout == WORKED_EXAMPLE_OUTPUT,
                        f"korvel-calc on the worked example gave status {example.returncode}, "
                        f"{example.stdout!r} {example.stderr!r}")
+        # The sample plant list that the manual page names reads as a list, with the working.
+        sample = os.path.join(root, "usr/share/doc/korvel/examples/plant-list.csv")
+        listed = run([calc, "--csv", sample, "--explain"])
+        failures.check(listed.returncode == 0 and not listed.stderr and
+                       listed.stdout.splitlines()[0].endswith(
+                           "force_n,moving_mass_kg_m,length_coefficient,drum_speed_rpm,"
+                           "motor_rating_kw"),
+                       f"korvel-calc --csv {sample} --explain gave status {listed.returncode}, "
+                       f"{listed.stdout[:200]!r} {listed.stderr!r}")
         # The window is not started (it would wait for a click), but every library it
         # needs must be found on this system.
         ldd = run([tool("ldd"), os.path.join(root, "usr/bin/korvel")])
@@ -300,6 +310,9 @@ def check_manpages(args):
             failures.check(str(got) == status, f"the case for status {status} gave {got}")
         failures.check(f"korvel-calc {VERSION}" in pages["korvel-calc.1.gz"].replace("‐", "-"),
                        "the manual page does not name the version korvel-calc prints")
+        failures.check("/usr/share/doc/korvel/examples/plant-list.csv" in
+                       pages["korvel-calc.1.gz"].replace("‐", "-"),
+                       "the manual page does not name the sample plant list")
     return failures.finish("manual pages render cleanly and match korvel-calc")
 
 
