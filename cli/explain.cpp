@@ -37,10 +37,6 @@ std::string Seven(double value) {
     return Written(value, std::chars_format::general, 7);
 }
 
-std::string PanelNumber(float value) {
-    return std::string(SingleToText(value));
-}
-
 // A text as given, in double quotes; control characters, quotes and backslashes escaped so
 // that one field cannot break the block's lines.
 std::string Quoted(std::string_view text) {
@@ -85,7 +81,7 @@ std::string Bound(Test test) {
     if (test.op == Comparison::Any) {
         return {};
     }
-    return std::string(Symbol(test.op)) + " " + PanelNumber(test.bound);
+    return std::string(Symbol(test.op)) + " " + SingleToText(test.bound);
 }
 
 // "B ≤ 800, v ≤ 1.6": the rule's width and speed tests.
@@ -173,12 +169,12 @@ void MissingLines(Block& block, const Working& working) {
 std::string Band(const TableBand& band, std::string_view symbol, std::string_view unit) {
     std::string text;
     if (!std::isfinite(band.below)) {
-        text = std::string(symbol) + " ≥ " + PanelNumber(band.from);
+        text = std::string(symbol) + " ≥ " + SingleToText(band.from);
     } else if (!std::isfinite(band.from)) {
-        text = std::string(symbol) + " < " + PanelNumber(band.below);
+        text = std::string(symbol) + " < " + SingleToText(band.below);
     } else {
         text =
-            PanelNumber(band.from) + " ≤ " + std::string(symbol) + " < " + PanelNumber(band.below);
+            SingleToText(band.from) + " ≤ " + std::string(symbol) + " < " + SingleToText(band.below);
     }
     return text + " " + std::string(unit);
 }
@@ -202,7 +198,7 @@ void ResultLines(Block& block, const Working& working) {
     const DriveWorking& drive = working.drive;
     const DriveResult& result = working.calculation.result;
     block.Line("功率", "drive power",
-               "P = M·N + Z = " + PanelNumber(result.power) +
+               "P = M·N + Z = " + SingleToText(result.power) +
                    " kW  (rounded to single precision, as the panel writes it)");
     block.Line("转矩", "drum torque",
                "T = D·P/v · 500 · 0.93 = " + Double(drive.torque) + " N·m, rounded " +
@@ -217,7 +213,7 @@ void ResultLines(Block& block, const Working& working) {
     std::string rating;
     switch (working.rating.kind) {
         case RatingKind::Rated:
-            rating = PanelNumber(working.rating.output) +
+            rating = SingleToText(working.rating.output) +
                      " kW  (the smallest of the IEC 60072-1 series at least P, no margin added)";
             break;
         case RatingKind::BeyondSeries:
@@ -250,7 +246,7 @@ void ErrorLines(Block& block, const Working& working) {
         PowerLines(block, working);
         const DriveWorking& drive = working.drive;
         why = std::isfinite(drive.power)
-                  ? "P = " + PanelNumber(drive.power) + " kW, T = " + Double(drive.torque) +
+                  ? "P = " + SingleToText(drive.power) + " kW, T = " + Double(drive.torque) +
                         " N·m, F = " + Double(drive.force) + " N: beyond the 32-bit range"
                   : "P = M·N + Z is beyond single precision";
     }
