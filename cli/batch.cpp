@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -60,12 +61,14 @@ std::size_t Index(Input input) {
 }
 
 std::string_view TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
     }
-    const std::size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -102,15 +105,9 @@ struct Header {
     std::array<std::size_t, 6> fieldOf{};  // field index of each Input
     std::string_view lineEnd;              // of the output: the header's own
 
-    // The input that field `index` of a row holds, if any.
-    const InputColumn* ColumnAt(std::size_t index) const {
-        for (const InputColumn& column : kInputColumns) {
-            if (fieldOf[Index(column.input)] == index) {
-                return &column;
-            }
-        }
-        return nullptr;
-    }
+    // The six input columns in the order in which they stand in a row, so that a row's
+    // fields are matched to them in one pass.
+    std::array<const InputColumn*, 6> inRowOrder{};
 };
 
 // Reads the header's fields, writes them back followed by the appended column names, and
@@ -158,6 +155,13 @@ std::optional<std::string> ReadHeader(csv::Reader& reader, csv::Writer& out, Hea
         }
     }
     if (missingCount == 0) {
+        for (std::size_t i = 0; i < kInputColumns.size(); ++i) {
+            header.inRowOrder[i] = &kInputColumns[i];
+        }
+        std::sort(header.inRowOrder.begin(), header.inRowOrder.end(),
+                  [&](const InputColumn* a, const InputColumn* b) {
+                      return header.fieldOf[Index(a->input)] < header.fieldOf[Index(b->input)];
+                  });
         return std::nullopt;
     }
     return (missingCount == 1 ? "the header has no column " : "the header has no columns ") +
@@ -377,14 +381,19 @@ std::optional<BatchError> RunCsv(const Stream& input, const Stream& output, cons
     std::string_view previousLineEnd = reader.lineEnd();
     while (reader.NextRecord()) {
         std::size_t count = 0;
+        std::size_t nextInput = 0;  // in header.inRowOrder
         std::string_view field;
         while (reader.NextField(field)) {
             if (count > 0) {
                 out.Raw(",");
             }
             out.Field(field);
-            if (const InputColumn* column = header.ColumnAt(count)) {
-                texts[Index(column->input)] = field;
+            if (nextInput < header.inRowOrder.size()) {
+                const Input next = header.inRowOrder[nextInput]->input;
+                if (header.fieldOf[Index(next)] == count) {
+                    texts[Index(next)] = field;
+                    ++nextInput;
+                }
             }
             ++count;
         }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -99,34 +100,38 @@ bool Reader::Refill() {
 // Scans from scan_ to the line end that closes the current record: one outside quotes.
 bool Reader::FindRecordEnd() {
     for (;;) {
-        if (!Available(0)) {
-            if (fault_) {
-                return false;
+        // The bytes read so far, walked with locals: the members would be stored and loaded
+        // again on every byte.
+        Scan state = state_;
+        std::size_t at = scan_;
+        for (; at < size_; ++at) {
+            const char c = buffer_[at];
+            if (state == Scan::Quoted) {
+                if (c == '"') {
+                    state = Scan::QuoteInQuoted;
+                } else if (c == '\r' || (c == '\n' && !afterCr_)) {
+                    ++line_;
+                }
+                afterCr_ = c == '\r';
+            } else if (c == '"' && state == Scan::FieldStart) {
+                state = Scan::Quoted;
+                quoteLine_ = line_;
+                afterCr_ = false;
+            } else if (c == '"' && state == Scan::QuoteInQuoted) {
+                state = Scan::Quoted;  // a doubled quote
+            } else if (c == ',') {
+                state = Scan::FieldStart;
+            } else if (c == '\n' || c == '\r') {
+                break;
+            } else {
+                // Text after a closing quote scans on as unquoted; NextField reports it.
+                state = Scan::Unquoted;
             }
-            recordEnd_ = scan_;
-            lineEnd_ = "";
-            return true;
         }
-        const char c = buffer_[scan_];
-        if (state_ == Scan::Quoted) {
-            if (c == '"') {
-                state_ = Scan::QuoteInQuoted;
-            } else if (c == '\r' || (c == '\n' && !afterCr_)) {
-                ++line_;
-            }
-            afterCr_ = c == '\r';
-            ++scan_;
-            continue;
-        }
-        if (c == '"' && state_ == Scan::FieldStart) {
-            state_ = Scan::Quoted;
-            quoteLine_ = line_;
-            afterCr_ = false;
-        } else if (c == '"' && state_ == Scan::QuoteInQuoted) {
-            state_ = Scan::Quoted;  // a doubled quote
-        } else if (c == ',') {
-            state_ = Scan::FieldStart;
-        } else if (c == '\n' || c == '\r') {
+        state_ = state;
+        scan_ = at;
+        if (at < size_) {
+            const char c = buffer_[scan_];
             const bool crLf = c == '\r' && Available(1) && buffer_[scan_ + 1] == '\n';
             if (fault_) {
                 return false;
@@ -136,11 +141,15 @@ bool Reader::FindRecordEnd() {
             scan_ += lineEnd_.size();
             ++line_;
             return true;
-        } else {
-            // Text after a closing quote scans on as unquoted; NextField reports it.
-            state_ = Scan::Unquoted;
         }
-        ++scan_;
+        if (!Available(0)) {
+            if (fault_) {
+                return false;
+            }
+            recordEnd_ = scan_;
+            lineEnd_ = "";
+            return true;
+        }
     }
 }
 
@@ -295,26 +304,23 @@ std::size_t FirstInvalidUtf8(std::string_view text) {
 }
 
 bool NeedsQuotes(std::string_view content) {
-    return content.find_first_of(",\"\r\n") != std::string_view::npos;
+    // A loop of its own: find_first_of would search the four bytes once per byte of content.
+    return std::any_of(content.begin(), content.end(),
+                       [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
 Writer::Writer(int fd) : fd_(fd), buffer_(kBlockSize) {}
 
-void Writer::Raw(std::string_view bytes) {
-    if (error_ != 0) {
+void Writer::RawBeyondBuffer(std::string_view bytes) {
+    if (!Flush()) {
         return;
     }
-    if (bytes.size() > buffer_.size() - used_) {
-        if (!Flush()) {
-            return;
-        }
-        if (bytes.size() >= buffer_.size()) {
-            error_ = WriteAll(fd_, bytes);  // a long field goes straight through
-            return;
-        }
+    if (bytes.size() >= buffer_.size()) {
+        error_ = WriteAll(fd_, bytes);
+        return;
     }
-    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
+    std::memcpy(buffer_.data(), bytes.data(), bytes.size());
+    used_ = bytes.size();
 }
 
 void Writer::Field(std::string_view content) {

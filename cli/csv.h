@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,8 +97,8 @@ std::size_t FirstInvalidUtf8(std::string_view text);
 // Whether a field of this content must be quoted: it holds a comma, a quote, CR or LF.
 bool NeedsQuotes(std::string_view content);
 
-// Writes CSV to a file descriptor through a buffer of fixed size: a field of any length
-// passes through it in pieces. After the first failed write, nothing more is written and
+// Writes CSV to a file descriptor through a buffer of fixed size: a field longer than the
+// buffer goes straight through. After the first failed write, nothing more is written and
 // `error()` gives its errno.
 class Writer {
   public:
@@ -106,13 +107,23 @@ class Writer {
     // One field with the given content, quoted only when it needs to be.
     void Field(std::string_view content);
     // Bytes as they are: separators, line ends, fields known to need no quotes.
-    void Raw(std::string_view bytes);
+    void Raw(std::string_view bytes) {
+        // Inline for the few bytes of a field or separator, a million rows times seven.
+        if (bytes.size() <= buffer_.size() - used_) {
+            std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+            used_ += bytes.size();
+        } else {
+            RawBeyondBuffer(bytes);
+        }
+    }
 
     // Writes what the buffer holds. False when this or an earlier write failed.
     bool Flush();
     int error() const { return error_; }
 
   private:
+    void RawBeyondBuffer(std::string_view bytes);
+
     int fd_;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
