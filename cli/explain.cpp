@@ -173,8 +173,8 @@ std::string Band(const TableBand& band, std::string_view symbol, std::string_vie
     } else if (!std::isfinite(band.from)) {
         text = std::string(symbol) + " < " + SingleToText(band.below);
     } else {
-        text =
-            SingleToText(band.from) + " ≤ " + std::string(symbol) + " < " + SingleToText(band.below);
+        text = SingleToText(band.from) + " ≤ " + std::string(symbol) + " < " +
+               SingleToText(band.below);
     }
     return text + " " + std::string(unit);
 }
