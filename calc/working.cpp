@@ -32,7 +32,10 @@ MotorRating StandardMotorRating(float power) {
     return {RatingKind::BeyondSeries, 0};
 }
 
-double DrumSpeed(float speed, float diameter) {
+std::optional<double> DrumSpeed(float speed, float diameter) {
+    if (diameter == 0) {
+        return std::nullopt;
+    }
     return (60.0 * static_cast<double>(speed)) / (std::numbers::pi * static_cast<double>(diameter));
 }
 

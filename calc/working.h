@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -91,8 +92,8 @@ struct MotorRating {
 MotorRating StandardMotorRating(float power);
 
 // The drum's speed n = 60·v / (π·D) in rpm, in double precision from the single-precision
-// speed and diameter. Not finite for a diameter of 0.
-double DrumSpeed(float speed, float diameter);
+// speed and diameter; none for a diameter of 0, which the result allows (its torque is 0).
+std::optional<double> DrumSpeed(float speed, float diameter);
 
 // An English rendering of a limit rule's message, for readers of the working and the rule
 // table who do not read Chinese.
@@ -113,7 +114,7 @@ struct Working {
     TableBand lengthBand;
     DriveWorking drive;
     // For a Result:
-    double drumSpeed = 0;
+    std::optional<double> drumSpeed;
     MotorRating rating;
 };
 

@@ -207,9 +207,8 @@ void ResultLines(Block& block, const Working& working) {
                "F = P/v · 1000 · 0.93 = " + Double(drive.force) + " N, rounded " +
                    Int32ToText(result.force) + " N");
     block.Line("滚筒转速", "drum speed",
-               std::isfinite(working.drumSpeed)
-                   ? "n = 60·v / (π·D) = " + Seven(working.drumSpeed) + " rpm"
-                   : std::string("n = 60·v / (π·D): none for D = 0"));
+               working.drumSpeed ? "n = 60·v / (π·D) = " + Seven(*working.drumSpeed) + " rpm"
+                                 : std::string("n = 60·v / (π·D): none for D = 0"));
     std::string rating;
     switch (working.rating.kind) {
         case RatingKind::Rated:
@@ -290,8 +289,8 @@ void AppendColumns(std::string& out, const Working& working) {
     out += ',';
     out += SingleToText(working.drive.lengthCoefficient);
     out += ',';
-    if (std::isfinite(working.drumSpeed)) {
-        out += Seven(working.drumSpeed);
+    if (working.drumSpeed) {
+        out += Seven(*working.drumSpeed);
     }
     out += ',';
     if (working.rating.kind == RatingKind::Rated) {
