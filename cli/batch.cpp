@@ -248,8 +248,59 @@ std::string NumberRead(std::string_view text) {
     return std::string(digits.data(), written.ptr);
 }
 
+// Whether a text holds nothing that a CSV field must quote: a comma, a quote, CR or LF.
+constexpr bool PlainField(std::string_view text) {
+    return text.find_first_of(",\"\r\n") == std::string_view::npos;
+}
+
+// The messages are written as they are, unquoted: a limit message is its text, a number and
+// the capacity unit.
+constexpr bool EveryMessagePlain() {
+    for (const Message& message : kMessages) {
+        if (!PlainField(message.text)) {
+            return false;
+        }
+    }
+    return PlainField(kCapacityUnit);
+}
+static_assert(EveryMessagePlain(), "a message with a comma, quote or line break needs quoting");
+
+// The outcome, rule and message fields of every message a row can get, written once per
+// run: a million rows meet the same few dozen messages over and over, and building each
+// one's text for every row would cost the speed goal of make bench-cli.
+class MessageColumns {
+  public:
+    MessageColumns() {
+        for (const Message& message : kMessages) {
+            byMessage_[static_cast<std::size_t>(message.id)] = Columns(
+                message.id == MessageId::MissingParameters ? "missing" : "error", "", message.text);
+        }
+        for (const LimitRule& rule : kLimitRules) {
+            byRule_[static_cast<std::size_t>(rule.number - 1)] =
+                Columns("limit", std::to_string(rule.number), LimitMessage(rule));
+        }
+    }
+
+    std::string_view For(const Calculation& calculation) const {
+        if (calculation.kind == OutcomeKind::Limit) {
+            return byRule_[static_cast<std::size_t>(calculation.rule->number - 1)];
+        }
+        return byMessage_[static_cast<std::size_t>(calculation.message)];
+    }
+
+  private:
+    static std::string Columns(std::string_view outcome, std::string_view rule,
+                               std::string_view message) {
+        return std::string(outcome) + "," + std::string(rule) + "," + std::string(message);
+    }
+
+    std::array<std::string, kMessages.size()> byMessage_;
+    std::array<std::string, kLimitRuleCount> byRule_;
+};
+
 // The appended fields of one row, from "outcome" to "force_n", without the line end.
-void WriteOutcome(csv::Writer& out, const Calculation& calculation) {
+void WriteOutcome(csv::Writer& out, const Calculation& calculation,
+                  const MessageColumns& messageColumns) {
     switch (calculation.kind) {
         case OutcomeKind::Result:
             out.Raw("result,,,");
@@ -260,19 +311,12 @@ void WriteOutcome(csv::Writer& out, const Calculation& calculation) {
             out.Raw(Int32ToText(calculation.result.force));
             return;
         case OutcomeKind::Missing:
-            out.Raw("missing,,");
-            break;
         case OutcomeKind::Limit:
-            out.Raw("limit,");
-            out.Raw(std::to_string(calculation.rule->number));
-            out.Raw(",");
-            break;
         case OutcomeKind::Error:
-            out.Raw("error,,");
-            break;
+            out.Raw(messageColumns.For(calculation));
+            out.Raw(",,,");
+            return;
     }
-    out.Field(MessageText(calculation));
-    out.Raw(",,,");
 }
 
 // The working's columns of a row (--explain), worked out again only for a result: no other
@@ -400,17 +444,28 @@ std::optional<BatchError> RunCsv(const Stream& input, const Stream& output, cons
         return readerFault();
     }
 
+    const MessageColumns messageColumns;
     std::array<std::string_view, 6> texts;
     std::string_view previousLineEnd = reader.lineEnd();
     while (reader.NextRecord()) {
+        // A row without quotes is its fields written back as CSV: its bytes are copied whole
+        // rather than field by field, for the speed goal of make bench-cli.
+        const bool plain = reader.record().find('"') == std::string_view::npos;
+        if (plain) {
+            out.Raw(reader.record());
+        }
         std::size_t count = 0;
         std::size_t nextInput = 0;  // in header.inRowOrder
         std::string_view field;
         while (reader.NextField(field)) {
-            if (count > 0) {
+            if (plain) {
+                // written above
+            } else if (count > 0) {
                 out.Raw(",");
+                out.Field(field);
+            } else {
+                out.Field(field);
             }
-            out.Field(field);
             if (nextInput < header.inRowOrder.size()) {
                 const Input next = header.inRowOrder[nextInput]->input;
                 if (header.fieldOf[Index(next)] == count) {
@@ -460,7 +515,7 @@ std::optional<BatchError> RunCsv(const Stream& input, const Stream& output, cons
                                     .lift = texts[5]};
         const Calculation calculation = Calculate(inputTexts);
         out.Raw(",");
-        WriteOutcome(out, calculation);
+        WriteOutcome(out, calculation, messageColumns);
         if (options.explain) {
             WriteWorkingColumns(out, inputTexts, calculation);
         }

@@ -29,6 +29,22 @@ std::size_t CountLineEnds(std::string_view text) {
     return count;
 }
 
+// The bytes at which the record scan has something to decide: a quote, a comma, CR, LF.
+constexpr std::array<bool, 256> MakeScanStops() {
+    std::array<bool, 256> stops{};
+    for (const char c : {'"', ',', '\r', '\n'}) {
+        stops[static_cast<unsigned char>(c)] = true;
+    }
+    return stops;
+}
+constexpr std::array<bool, 256> kScanStops = MakeScanStops();
+static_assert(kScanStops['"'] && kScanStops[','] && kScanStops['\r'] && kScanStops['\n'] &&
+              !kScanStops['a'] && !kScanStops[0xE4]);
+
+bool IsScanStop(char c) {
+    return kScanStops[static_cast<unsigned char>(c)];
+}
+
 std::string Mebibytes(std::size_t bytes) {
     return std::to_string(bytes >> 20) + " MiB";
 }
@@ -104,19 +120,27 @@ bool Reader::FindRecordEnd() {
         // again on every byte.
         Scan state = state_;
         std::size_t at = scan_;
+        std::size_t line = line_;
+        bool afterCr = afterCr_;
         for (; at < size_; ++at) {
             const char c = buffer_[at];
+            if (!IsScanStop(c)) {
+                // Most bytes: one look in a table, for the speed goal of make bench-cli.
+                state = state == Scan::Quoted ? Scan::Quoted : Scan::Unquoted;
+                afterCr = false;
+                continue;
+            }
             if (state == Scan::Quoted) {
                 if (c == '"') {
                     state = Scan::QuoteInQuoted;
-                } else if (c == '\r' || (c == '\n' && !afterCr_)) {
-                    ++line_;
+                } else if (c == '\r' || (c == '\n' && !afterCr)) {
+                    ++line;
                 }
-                afterCr_ = c == '\r';
+                afterCr = c == '\r';
             } else if (c == '"' && state == Scan::FieldStart) {
                 state = Scan::Quoted;
-                quoteLine_ = line_;
-                afterCr_ = false;
+                quoteLine_ = line;
+                afterCr = false;
             } else if (c == '"' && state == Scan::QuoteInQuoted) {
                 state = Scan::Quoted;  // a doubled quote
             } else if (c == ',') {
@@ -130,6 +154,8 @@ bool Reader::FindRecordEnd() {
         }
         state_ = state;
         scan_ = at;
+        line_ = line;
+        afterCr_ = afterCr;
         if (at < size_) {
             const char c = buffer_[scan_];
             const bool crLf = c == '\r' && Available(1) && buffer_[scan_ + 1] == '\n';
@@ -253,10 +279,9 @@ bool Reader::NextField(std::string_view& content) {
         }
     } else {
         // A quote inside an unquoted field is taken as written, as spreadsheets read it.
-        const void* comma = std::memchr(buffer_ + field_, ',', recordEnd_ - field_);
-        next = comma == nullptr
-                   ? recordEnd_
-                   : static_cast<std::size_t>(static_cast<const char*>(comma) - buffer_);
+        while (next < recordEnd_ && buffer_[next] != ',') {
+            ++next;
+        }
         content = std::string_view(buffer_ + field_, next - field_);
     }
     fieldsLeft_ = next < recordEnd_;  // at a comma, another field follows, if only an empty one
@@ -267,6 +292,16 @@ bool Reader::NextField(std::string_view& content) {
 std::size_t FirstInvalidUtf8(std::string_view text) {
     const auto* const s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
+    // Most plant lists are ASCII throughout. A loop without an early exit, which the
+    // compiler turns into wide instructions, settles such a record at once: the speed goal
+    // of make bench-cli.
+    unsigned char highBits = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        highBits |= s[i];
+    }
+    if (highBits < 0x80) {
+        return std::string_view::npos;
+    }
     std::size_t i = 0;
     while (i < n) {
         const unsigned char c = s[i];

@@ -44,6 +44,10 @@ class Reader {
     // single. False after the record's last field, or at a fault.
     bool NextField(std::string_view& content);
 
+    // The current record's bytes, without its line end.
+    std::string_view record() const {
+        return std::string_view(buffer_ + recordStart_, recordEnd_ - recordStart_);
+    }
     // The line on which the current record began.
     std::size_t recordLine() const { return recordLine_; }
     // How the current record was ended: "\n", "\r\n", "\r", or "" at the end of the input.

@@ -240,14 +240,14 @@ void RequireOutcomeColumns(const std::vector<std::string>& row, std::size_t at,
         RequireFiniteNumber(power, "power_kw is no finite number");
         RequireFiniteNumber(torque, "torque_nm is no finite number");
         RequireFiniteNumber(force, "force_n is no finite number");
-        Require(power == korvel::SingleToText(calculation.result.power) &&
-                    torque == korvel::Int32ToText(calculation.result.torque) &&
-                    force == korvel::Int32ToText(calculation.result.force),
+        Require(power == std::string_view(korvel::SingleToText(calculation.result.power)) &&
+                    torque == std::string_view(korvel::Int32ToText(calculation.result.torque)) &&
+                    force == std::string_view(korvel::Int32ToText(calculation.result.force)),
                 "result numbers differ from the calculation of the row");
         return;
     }
     Require(power.empty() && torque.empty() && force.empty(), "numbers on a message row");
-    Require(!message.empty() && message == korvel::MessageText(calculation),
+    Require(!message.empty() && message == std::string_view(korvel::MessageText(calculation)),
             "message column differs from the calculation of the row", message);
     switch (calculation.kind) {
         case korvel::OutcomeKind::Missing:
