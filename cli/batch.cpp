@@ -248,6 +248,50 @@ std::string NumberRead(std::string_view text) {
     return std::string(digits.data(), written.ptr);
 }
 
+// Writes a row's fields back as given and picks out the six input texts; returns the
+// number of fields (a fault of the row's CSV stays with the reader).
+std::size_t CopyRowFields(csv::Reader& reader, csv::Writer& out, const Header& header,
+                          std::array<std::string_view, 6>& texts) {
+    // A row without quotes is its fields written back as CSV: its bytes are copied whole
+    // rather than field by field, for the speed goal of make bench-cli.
+    const bool plain = reader.record().find('"') == std::string_view::npos;
+    if (plain) {
+        out.Raw(reader.record());
+    }
+    std::size_t count = 0;
+    std::size_t nextInput = 0;  // in header.inRowOrder
+    std::string_view field;
+    while (reader.NextField(field)) {
+        if (!plain) {
+            out.Raw(count > 0 ? "," : "");
+            out.Field(field);
+        }
+        if (nextInput < header.inRowOrder.size()) {
+            const Input next = header.inRowOrder[nextInput]->input;
+            if (header.fieldOf[Index(next)] == count) {
+                texts[Index(next)] = field;
+                ++nextInput;
+            }
+        }
+        ++count;
+    }
+    return count;
+}
+
+std::string FieldCountFault(std::size_t count, const Header& header, std::string_view lineEnd,
+                            std::string_view previousLineEnd) {
+    std::string message = "this row has " + std::to_string(count) +
+                          (count == 1 ? " field" : " fields") + ", the header has " +
+                          std::to_string(header.fieldCount);
+    // A stray CR in a list of LF lines splits a row in two.
+    if (header.lineEnd != "\r" && (lineEnd == "\r" || previousLineEnd == "\r")) {
+        message +=
+            " (a lone CR ends a line, here unlike the header's: a CR inside a field must be "
+            "quoted)";
+    }
+    return message;
+}
+
 // Whether a text holds nothing that a CSV field must quote: a comma, a quote, CR or LF.
 constexpr bool PlainField(std::string_view text) {
     return text.find_first_of(",\"\r\n") == std::string_view::npos;
@@ -445,50 +489,16 @@ std::optional<BatchError> RunCsv(const Stream& input, const Stream& output, cons
     }
 
     const MessageColumns messageColumns;
-    std::array<std::string_view, 6> texts;
     std::string_view previousLineEnd = reader.lineEnd();
     while (reader.NextRecord()) {
-        // A row without quotes is its fields written back as CSV: its bytes are copied whole
-        // rather than field by field, for the speed goal of make bench-cli.
-        const bool plain = reader.record().find('"') == std::string_view::npos;
-        if (plain) {
-            out.Raw(reader.record());
-        }
-        std::size_t count = 0;
-        std::size_t nextInput = 0;  // in header.inRowOrder
-        std::string_view field;
-        while (reader.NextField(field)) {
-            if (plain) {
-                // written above
-            } else if (count > 0) {
-                out.Raw(",");
-                out.Field(field);
-            } else {
-                out.Field(field);
-            }
-            if (nextInput < header.inRowOrder.size()) {
-                const Input next = header.inRowOrder[nextInput]->input;
-                if (header.fieldOf[Index(next)] == count) {
-                    texts[Index(next)] = field;
-                    ++nextInput;
-                }
-            }
-            ++count;
-        }
+        std::array<std::string_view, 6> texts;
+        const std::size_t count = CopyRowFields(reader, out, header, texts);
         if (reader.fault()) {
             return readerFault();
         }
         if (count != header.fieldCount) {
-            std::string message = "this row has " + std::to_string(count) +
-                                  (count == 1 ? " field" : " fields") + ", the header has " +
-                                  std::to_string(header.fieldCount);
-            // A stray CR in a list of LF lines splits a row in two.
-            if (header.lineEnd != "\r" && (reader.lineEnd() == "\r" || previousLineEnd == "\r")) {
-                message +=
-                    " (a lone CR ends a line, here unlike the header's: a CR inside a "
-                    "field must be quoted)";
-            }
-            return inputFault(reader.recordLine(), std::move(message));
+            return inputFault(reader.recordLine(),
+                              FieldCountFault(count, header, reader.lineEnd(), previousLineEnd));
         }
         previousLineEnd = reader.lineEnd();
         for (const InputColumn& column : kInputColumns) {
@@ -507,12 +517,12 @@ std::optional<BatchError> RunCsv(const Stream& input, const Stream& output, cons
             partly.message += ", read as " + NumberRead(text);
             note(partly);
         }
-        const InputTexts inputTexts{.width = texts[0],
-                                    .speed = texts[1],
-                                    .diameter = texts[2],
-                                    .length = texts[3],
-                                    .capacity = texts[4],
-                                    .lift = texts[5]};
+        const InputTexts inputTexts{.width = texts[Index(Input::Width)],
+                                    .speed = texts[Index(Input::Speed)],
+                                    .diameter = texts[Index(Input::Diameter)],
+                                    .length = texts[Index(Input::Length)],
+                                    .capacity = texts[Index(Input::Capacity)],
+                                    .lift = texts[Index(Input::Lift)]};
         const Calculation calculation = Calculate(inputTexts);
         out.Raw(",");
         WriteOutcome(out, calculation, messageColumns);

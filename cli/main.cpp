@@ -28,8 +28,13 @@ constexpr int kExitFailure = 2;  // usage error, bad input, unreadable file, fai
 
 constexpr std::string_view kProgram = "korvel-calc";
 
+// One line on standard error, in one write: notes come by the thousand from a long list.
+void Say(std::string_view message) {
+    std::cerr << std::string(kProgram) + ": " + std::string(message) + "\n";
+}
+
 int Fail(std::string_view message) {
-    std::cerr << kProgram << ": " << message << '\n';
+    Say(message);
     return kExitFailure;
 }
 
@@ -102,11 +107,11 @@ int RunCsvFile(const std::string& path, const korvel::batch::Options& options) {
         }
     }
     std::size_t partlyRead = 0;
-    const auto error = korvel::batch::RunCsv(
-        input, {STDOUT_FILENO, "<stdout>"}, options, [&](const korvel::batch::BatchError& note) {
-            std::cerr << kProgram << ": " << korvel::batch::Describe(note) << '\n';
-            ++partlyRead;
-        });
+    const auto error = korvel::batch::RunCsv(input, {STDOUT_FILENO, "<stdout>"}, options,
+                                             [&](const korvel::batch::BatchError& note) {
+                                                 Say(korvel::batch::Describe(note));
+                                                 ++partlyRead;
+                                             });
     if (!standardInput) {
         ::close(input.fd);
     }
@@ -114,10 +119,10 @@ int RunCsvFile(const std::string& path, const korvel::batch::Options& options) {
         return Fail(*error);
     }
     if (partlyRead > 0) {
-        std::cerr << kProgram << ": " << input.name << ": " << partlyRead
-                  << (partlyRead == 1 ? " field was" : " fields were")
-                  << " not wholly a number, each read as the number it begins with "
-                     "(--strict refuses them)\n";
+        Say(input.name + ": " + std::to_string(partlyRead) +
+            (partlyRead == 1 ? " field was" : " fields were") +
+            " not wholly a number, each read as the number it begins with (--strict refuses "
+            "them)");
     }
     return kExitResult;
 }
@@ -151,6 +156,14 @@ int main(int argc, char** argv) {
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
     sigprocmask(SIG_UNBLOCK, &pipeSignal, nullptr);
+    // A standard stream the parent left closed stays taken, by /dev/null opened for reading
+    // only, so that no file this program opens gets its number: a write to a closed
+    // standard output then fails as it should, instead of landing in the temporary file.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDONLY) != fd) {
+            return kExitFailure;
+        }
+    }
 
     CLI::App app{
         "Drive power, torque and force of a motorised drive pulley (电滚), for one "

@@ -53,7 +53,8 @@ class Case:
     stdin_file: Optional[str] = None
     stdin_from: Optional[object] = None  # a function writing the input into a binary file
     stdout_to: Optional[str] = None     # "full": /dev/full; "closed": a pipe nobody reads;
-                                        # "head": a pipe closed after two lines; "null"
+                                        # "head": a pipe closed after two lines; "null";
+                                        # "none": closed before the tool starts
     same_fields: bool = False           # input columns read back unchanged by Python's csv
     memory_mib: Optional[int] = None    # address-space limit of the tool
 
@@ -283,6 +284,9 @@ GROUPS = {
         Case("version to a full disk", ["--version"], 2, stdout_to="full",
              stderr="korvel-calc: <stdout>: cannot write: No space left on device\n"),
         Case("help to a closed pipe ends quietly", ["--help"], QUIET_END, stdout_to="closed"),
+        # The temporary file must not take the number of a closed standard output.
+        Case("csv with standard output closed", ["--csv", "examples.csv"], 2, stdout_to="none",
+             stderr="korvel-calc: <stdout>: cannot write: Bad file descriptor\n"),
     ],
     # Memory stays within a small constant plus the longest row (64 MiB plus the row, as the
     # README states), whatever the input's length; what cannot be held is one clear line.
@@ -322,11 +326,12 @@ def feed(write, pipe):
 
 def run(tool, case):
     """Runs one case; returns (status, standard output, standard error)."""
-    limit = None
-    if case.memory_mib is not None:
-        def limit():
+    def in_child():
+        if case.memory_mib is not None:
             size = case.memory_mib << 20
             resource.setrlimit(resource.RLIMIT_AS, (size, size))
+        if case.stdout_to == "none":
+            os.close(1)
     stdin = subprocess.DEVNULL
     if case.stdin_file:
         stdin = open(os.path.join(DATA, case.stdin_file), "rb")
@@ -336,14 +341,14 @@ def run(tool, case):
     closed_pipe = None
     if case.stdout_to == "full":
         stdout = open("/dev/full", "wb")
-    elif case.stdout_to == "null":
+    elif case.stdout_to in ("null", "none"):
         stdout = subprocess.DEVNULL
     elif case.stdout_to == "closed":
         read_end, closed_pipe = os.pipe()
         os.close(read_end)  # every write to the pipe now fails
         stdout = closed_pipe
     process = subprocess.Popen([tool] + case.args, cwd=DATA, stdin=stdin, stdout=stdout,
-                               stderr=subprocess.PIPE, preexec_fn=limit)
+                               stderr=subprocess.PIPE, preexec_fn=in_child)
     for handle in (stdin, stdout):
         if hasattr(handle, "close"):
             handle.close()
