@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "calc/numbers.h"
 
@@ -147,26 +148,21 @@ DriveComputation ComputeDriveResult(const ConveyorInputs& inputs) {
 }
 
 PanelOutcome DriveResultOutcome(const DriveResult& result) {
-    PanelOutcome outcome;  // default-initialised: zeroing every unused step would cost more
-    outcome.fontSize = 10;
-    outcome.fontFace = kFaceSongTi;
-    StepList& steps = outcome.steps;
-    steps.AddEmptyLines(3);
-    steps.AddTextLine(0)
-        .append("电  滚  功  率 =  ")
-        .appendWritten([&](char* out) { return WriteSingle(out, result.power); })
-        .append(" (kw)");
-    steps.AddEmptyLines(1);
-    steps.AddTextLine(0)
-        .append("电  滚  转  矩 =  ")
-        .appendWritten([&](char* out) { return WriteInt32(out, result.torque); })
-        .append(" (N·m)");
-    steps.AddEmptyLines(1);
-    steps.AddTextLine(0)
-        .append("电滚园周驱动力 =  ")
-        .appendWritten([&](char* out) { return WriteInt32(out, result.force); })
-        .append(" (N)");
-    return outcome;
+    // The labels' blanks make them equally wide in a face with half-width blanks, so the
+    // three "=" stand in one column.
+    auto line = [](std::string text) {
+        return PrintStep{.kind = StepKind::TextLine, .text = std::move(text), .indent = 0};
+    };
+    return {.fontSize = 10,
+            .fontFace = kFaceSongTi,
+            .steps = {{},
+                      {},
+                      {},
+                      line("电  滚  功  率 =  " + SingleToText(result.power) + " (kw)"),
+                      {},
+                      line("电  滚  转  矩 =  " + Int32ToText(result.torque) + " (N·m)"),
+                      {},
+                      line("电滚园周驱动力 =  " + Int32ToText(result.force) + " (N)")}};
 }
 
 }  // namespace korvel

@@ -230,14 +230,14 @@ void RequireOutcomeColumns(const std::vector<std::string>& row, std::size_t at,
         RequireFiniteNumber(power, "power_kw is no finite number");
         RequireFiniteNumber(torque, "torque_nm is no finite number");
         RequireFiniteNumber(force, "force_n is no finite number");
-        Require(power == korvel::SingleToText(calculation.result.power).view() &&
-                    torque == korvel::Int32ToText(calculation.result.torque).view() &&
-                    force == korvel::Int32ToText(calculation.result.force).view(),
+        Require(power == korvel::SingleToText(calculation.result.power) &&
+                    torque == korvel::Int32ToText(calculation.result.torque) &&
+                    force == korvel::Int32ToText(calculation.result.force),
                 "result numbers differ from the calculation of the row");
         return;
     }
     Require(power.empty() && torque.empty() && force.empty(), "numbers on a message row");
-    Require(!message.empty() && message == korvel::MessageText(calculation).view(),
+    Require(!message.empty() && message == korvel::MessageText(calculation),
             "message column differs from the calculation of the row", message);
     switch (calculation.kind) {
         case korvel::OutcomeKind::Missing:

@@ -47,7 +47,7 @@ bool TakesFocus(ControlKind kind) {
 }  // namespace
 
 PanelOutcome FaultOutcome() {
-    return MessageOutcome(15, kFaceSongTi, 4, "计算出错，请检查输入", 0);
+    return MessageOutcome(MessageId::CalculationFault);
 }
 
 MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), calculator_(&CalculateOutcome) {

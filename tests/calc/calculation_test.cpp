@@ -215,6 +215,7 @@ TEST(CalculateTest, ErrorsAreLaidOutLikeALimitMessage) {
                                                    .capacity = "100",
                                                    .lift = "5000"});
     EXPECT_EQ(outcome, MessageOutcome(15, "宋体", 4, "带速不能为零", 0));
+    EXPECT_EQ(outcome, MessageOutcome(MessageId::ZeroSpeed));
     EXPECT_EQ(outcome.steps.size(), 5U);
 }
 
@@ -269,21 +270,6 @@ TEST(CalculateTest, WorkedExamplesEndToEnd) {
         EXPECT_EQ(outcome.steps[5].text, std::string("电  滚  转  矩 =  ") + c.torque + " (N·m)");
         EXPECT_EQ(outcome.steps[7].text, std::string("电滚园周驱动力 =  ") + c.force + " (N)");
     }
-}
-
-TEST(StepTextTest, KeepsWholeCharactersOnly) {
-    EXPECT_EQ(StepText(std::string_view{}), "");  // a null view is an empty text
-    std::string long_text;
-    for (int i = 0; i < 30; ++i) {
-        long_text += "规";  // three bytes each
-    }
-    const StepText cut(long_text);
-    EXPECT_EQ(cut.size(), 63U);  // 21 whole characters
-    EXPECT_EQ(cut, std::string_view(long_text).substr(0, 63));
-    StepText text("电滚");
-    text.append(std::string(70, 'x'));
-    EXPECT_EQ(text.size(), StepText::kCapacity);
-    EXPECT_EQ(text.view().substr(0, 6), "电滚");
 }
 
 TEST(CalculateTest, SameTextsSameOutcome) {

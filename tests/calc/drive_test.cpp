@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace korvel {
 namespace {
@@ -209,7 +210,7 @@ TEST(DriveResultOutcomeTest, ThreeLinesInTenPointSongTi) {
     EXPECT_EQ(outcome.fontSize, 10.0f);
     EXPECT_EQ(outcome.fontFace, "宋体");
     const PrintStep empty{};
-    const StepList expected = {
+    const std::vector<PrintStep> expected = {
         empty, empty,
         empty, {StepKind::TextLine, "电  滚  功  率 =  6.594877 (kw)", 0},
         empty, {StepKind::TextLine, "电  滚  转  矩 =  958 (N·m)", 0},

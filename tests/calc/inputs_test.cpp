@@ -91,7 +91,7 @@ TEST(ReadInputsTest, TakesTextsAsTheUserTypedThem) {
 }
 
 TEST(CheckCompletenessTest, MissingParametersOutcomeLayout) {
-    const PanelOutcome outcome = MissingParametersOutcome();
+    const PanelOutcome outcome = MessageOutcome(MessageId::MissingParameters);
     EXPECT_EQ(outcome.fontSize, 20.0f);
     EXPECT_EQ(outcome.fontFace, "华文行楷");
     ASSERT_EQ(outcome.steps.size(), 3U);
@@ -108,11 +108,9 @@ TEST(CheckCompletenessTest, AnyEmptyFieldIsMissing) {
     for (auto field : fields) {
         InputTexts texts = Complete();
         texts.*field = "";
-        const auto outcome = CheckCompleteness(texts);
-        ASSERT_TRUE(outcome.has_value());
-        EXPECT_EQ(*outcome, MissingParametersOutcome());
+        EXPECT_EQ(CheckCompleteness(texts), MessageId::MissingParameters);
     }
-    EXPECT_EQ(CheckCompleteness(InputTexts{}), MissingParametersOutcome());
+    EXPECT_EQ(CheckCompleteness(InputTexts{}), MessageId::MissingParameters);
 }
 
 TEST(CheckCompletenessTest, BlanksAndLettersAreNotEmpty) {
@@ -124,16 +122,18 @@ TEST(CheckCompletenessTest, BlanksAndLettersAreNotEmpty) {
     }
 }
 
-TEST(AllFiniteTest, RejectsNumbersBeyondSinglePrecision) {
+TEST(InputsFiniteTest, RejectsNumbersBeyondSinglePrecision) {
     InputTexts texts = Complete();
-    EXPECT_TRUE(AllFinite(ReadInputs(texts)));
+    EXPECT_TRUE(LimitInputsFinite(ReadInputs(texts)));
+    EXPECT_TRUE(DriveInputsFinite(ReadInputs(texts)));
     texts.capacity = "1e39";
-    EXPECT_FALSE(AllFinite(ReadInputs(texts)));
+    EXPECT_FALSE(LimitInputsFinite(ReadInputs(texts)));
     texts = Complete();
     texts.length = "1e39";  // 1e36 m still fits
-    EXPECT_TRUE(AllFinite(ReadInputs(texts)));
+    EXPECT_TRUE(DriveInputsFinite(ReadInputs(texts)));
     texts.diameter = "-1e42";
-    EXPECT_FALSE(AllFinite(ReadInputs(texts)));
+    EXPECT_FALSE(DriveInputsFinite(ReadInputs(texts)));
+    EXPECT_TRUE(LimitInputsFinite(ReadInputs(texts)));
 }
 
 }  // namespace
