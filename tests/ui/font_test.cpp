@@ -16,6 +16,7 @@
 
 #include "calc/calculation.h"
 #include "calc/limits.h"
+#include "calc/messages.h"
 
 namespace korvel::ui::test {
 
@@ -66,15 +67,8 @@ struct NamedOutcome {
     PanelOutcome outcome;
 };
 
-Calculation ErrorCalculation(InputError error) {
-    Calculation calculation;
-    calculation.kind = OutcomeKind::Error;
-    calculation.error = error;
-    return calculation;
-}
-
-// Every outcome the panel can be told to draw: the result lines, the missing-parameters
-// message, each limit rule's message, each error message, and the window's fault text.
+// Every outcome the panel can be told to draw: the result lines, each message of the message
+// table in its own layout, and each limit rule's message at the rule's size.
 std::vector<NamedOutcome> EveryOutcome() {
     const Fields example = WorkedExample();
     const std::string width = example.width.toStdString();
@@ -89,18 +83,18 @@ std::vector<NamedOutcome> EveryOutcome() {
                                                            .diameter = diameter,
                                                            .length = length,
                                                            .capacity = capacity,
-                                                           .lift = lift})},
-        {QStringLiteral("missing parameters"), OutcomeOf(Calculation{})},
-    };
+                                                           .lift = lift})}};
+    for (const Message& message : kMessages) {
+        // A capacity message exists only with a rule's limit: the rules below give them.
+        if (message.id != MessageId::CapacityLimit) {
+            outcomes.push_back(
+                {QString::fromUtf8(message.gloss.data(), qsizetype(message.gloss.size())),
+                 MessageOutcome(message.id)});
+        }
+    }
     for (const LimitRule& rule : kLimitRules) {
         outcomes.push_back({QStringLiteral("rule %1").arg(rule.number), LimitOutcome(rule)});
     }
-    for (InputError error :
-         {InputError::InputOutOfRange, InputError::ZeroSpeed, InputError::ResultOutOfRange}) {
-        outcomes.push_back(
-            {QStringLiteral("error %1").arg(int(error)), OutcomeOf(ErrorCalculation(error))});
-    }
-    outcomes.push_back({QStringLiteral("calculation fault"), FaultOutcome()});
     return outcomes;
 }
 
