@@ -69,8 +69,8 @@ QString NoDisplayLine(const QString& said) {
         const QRegularExpressionMatch available =
             QRegularExpression(QStringLiteral("Available platform plugins are: ([^\n]*?)\\.?\n"))
                 .match(said + QLatin1Char('\n'));
-        QString line = QStringLiteral("cannot open the display: Qt has no platform plugin \"%1\"")
-                           .arg(name);
+        QString line =
+            QStringLiteral("cannot open the display: Qt has no platform plugin \"%1\"").arg(name);
         if (!Variable("QT_QPA_PLATFORM").isEmpty()) {
             line += QStringLiteral(" (QT_QPA_PLATFORM=%1)").arg(Variable("QT_QPA_PLATFORM"));
         }
@@ -93,8 +93,9 @@ QString NoDisplayLine(const QString& said) {
         if (display.isEmpty()) {
             display = QStringLiteral("wayland-0");
         }
-        return QStringLiteral("cannot open the display %1: no Wayland compositor accepts a "
-                              "connection there")
+        return QStringLiteral(
+                   "cannot open the display %1: no Wayland compositor accepts a "
+                   "connection there")
             .arg(display);
     }
     if (!name.isEmpty()) {
