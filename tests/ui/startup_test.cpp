@@ -102,7 +102,7 @@ void StartupTest::noUsableDisplayGivesOneLine_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("environment");  // NAME=value sets, NAME alone unsets
     QTest::addColumn<QString>("line");             // the whole of standard error
-    const QStringList noSession = {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const QStringList noSession = {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"};
     QTest::newRow("no X server at :999")
         << QStringList() << noSession + QStringList{"DISPLAY=:999"}
         << "korvel: cannot open the display :999: no X server accepts a connection there\n";
