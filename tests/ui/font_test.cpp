@@ -11,8 +11,8 @@
 #include <QTest>
 #include <QTextLayout>
 #include <cmath>
+#include <string>
 #include <string_view>
-#include <vector>
 
 #include "calc/calculation.h"
 #include "calc/limits.h"
@@ -62,14 +62,11 @@ class LaidOutLine {
     QTextLine line_;
 };
 
-struct NamedOutcome {
-    QString name;
-    PanelOutcome outcome;
-};
-
-// Every outcome the panel can be told to draw: the result lines, each message of the message
-// table in its own layout, and each limit rule's message at the rule's size.
-std::vector<NamedOutcome> EveryOutcome() {
+// One row for every outcome the panel can be told to draw, in an "outcome" column: the
+// result lines, each message of the message table in its own layout, and each limit rule's
+// message at the rule's size.
+void AddRowForEveryOutcome() {
+    QTest::addColumn<PanelOutcome>("outcome");
     const Fields example = WorkedExample();
     const std::string width = example.width.toStdString();
     const std::string speed = example.speed.toStdString();
@@ -77,25 +74,28 @@ std::vector<NamedOutcome> EveryOutcome() {
     const std::string length = example.length.toStdString();
     const std::string capacity = example.capacity.toStdString();
     const std::string lift = example.lift.toStdString();
-    std::vector<NamedOutcome> outcomes{
-        {QStringLiteral("result lines"), CalculateOutcome({.width = width,
-                                                           .speed = speed,
-                                                           .diameter = diameter,
-                                                           .length = length,
-                                                           .capacity = capacity,
-                                                           .lift = lift})}};
+    QTest::newRow("result lines") << CalculateOutcome({.width = width,
+                                                       .speed = speed,
+                                                       .diameter = diameter,
+                                                       .length = length,
+                                                       .capacity = capacity,
+                                                       .lift = lift});
     for (const Message& message : kMessages) {
         // A capacity message exists only with a rule's limit: the rules below give them.
         if (message.id != MessageId::CapacityLimit) {
-            outcomes.push_back(
-                {QString::fromUtf8(message.gloss.data(), qsizetype(message.gloss.size())),
-                 MessageOutcome(message.id)});
+            QTest::newRow(std::string(message.gloss).c_str()) << MessageOutcome(message.id);
         }
     }
     for (const LimitRule& rule : kLimitRules) {
-        outcomes.push_back({QStringLiteral("rule %1").arg(rule.number), LimitOutcome(rule)});
+        QTest::addRow("rule %d", rule.number) << LimitOutcome(rule);
     }
-    return outcomes;
+}
+
+// Draws an outcome on the window's panel as a click would, and returns where its lines went.
+PanelLayout ShowOnPanel(MainWindow& window, const PanelOutcome& outcome) {
+    PreparePanel(window.Panel(), window.Logo());
+    RenderOutcome(window.Panel(), outcome);
+    return window.Panel().Layout();
 }
 
 // The messages wider than the panel's 221-pixel inner width even at 宋体's proportions, at
@@ -110,18 +110,13 @@ const QStringList kMessagesWiderThanThePanel = {
 }  // namespace
 
 void FontTest::outcomeGlyphsComeFromTheMappedFace_data() {
-    QTest::addColumn<PanelOutcome>("outcome");
-    for (const NamedOutcome& named : EveryOutcome()) {
-        QTest::newRow(qPrintable(named.name)) << named.outcome;
-    }
+    AddRowForEveryOutcome();
 }
 
 void FontTest::outcomeGlyphsComeFromTheMappedFace() {
     QFETCH(PanelOutcome, outcome);
     ResultPanel& panel = window_->Panel();
-    PreparePanel(panel, window_->Logo());
-    RenderOutcome(panel, outcome);
-    const PanelLayout layout = panel.Layout();
+    const PanelLayout layout = ShowOnPanel(*window_, outcome);
     QVERIFY(!layout.lines.empty());
     const QString expected = StandInFor(outcome.fontFace);
     QCOMPARE(QFontInfo(layout.font).family(), expected);
@@ -206,10 +201,7 @@ void FontTest::captionColonsStandInOneColumn() {
 }
 
 void FontTest::messagesThatFitAreDrawnWhole_data() {
-    QTest::addColumn<PanelOutcome>("outcome");
-    for (const NamedOutcome& named : EveryOutcome()) {
-        QTest::newRow(qPrintable(named.name)) << named.outcome;
-    }
+    AddRowForEveryOutcome();
 }
 
 // Each message at its size, face and indent: one whose advance fits the panel's inner
@@ -218,8 +210,7 @@ void FontTest::messagesThatFitAreDrawnWhole_data() {
 void FontTest::messagesThatFitAreDrawnWhole() {
     QFETCH(PanelOutcome, outcome);
     ResultPanel& panel = window_->Panel();
-    PreparePanel(panel, window_->Logo());
-    RenderOutcome(panel, outcome);
+    const PanelLayout layout = ShowOnPanel(*window_, outcome);
     const QImage shown = PanelInner(*window_);
     const int innerWidth = panel.contentsRect().width();
 
@@ -229,7 +220,6 @@ void FontTest::messagesThatFitAreDrawnWhole() {
     const QImage whole =
         wide.grab(wide.contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
 
-    const PanelLayout layout = panel.Layout();
     const QFontMetricsF metrics(layout.font, &panel);
     for (const PrintedLine& line : layout.lines) {
         const qreal right = line.topLeft.x() + metrics.horizontalAdvance(line.text);
