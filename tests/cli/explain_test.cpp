@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,8 +59,8 @@ std::string DrumSpeedByHand(const char* speed, const char* diameter) {
     return text.data();
 }
 
-// The motor output in the test's own words: of the IEC 60072-1 outputs listed in the
-// issue's order, the first that is not below P; none for P <= 0 or above 315 kW.
+// The motor output in the test's own words: of the IEC 60072-1 outputs, listed here from
+// the smallest up, the first that is not below P; none for P <= 0 or above 315 kW.
 std::string RatingByHand(const char* power) {
     const float p = std::strtof(power, nullptr);
     if (p <= 0) {
