@@ -16,6 +16,7 @@
 
 #include "calc/calculation.h"
 #include "calc/numbers.h"
+#include "calc/working.h"
 #include "cli/csv.h"
 #include "cli/explain.h"
 
@@ -363,8 +364,7 @@ void WriteOutcome(csv::Writer& out, const Calculation& calculation,
     }
 }
 
-// The working's columns of a row (--explain), worked out again only for a result: no other
-// outcome has them.
+// The working's columns of a row (--explain); only a result has them.
 void WriteWorkingColumns(csv::Writer& out, const InputTexts& texts,
                          const Calculation& calculation) {
     if (calculation.kind != OutcomeKind::Result) {
@@ -372,7 +372,7 @@ void WriteWorkingColumns(csv::Writer& out, const InputTexts& texts,
         return;
     }
     std::string columns;
-    explain::AppendColumns(columns, WorkOut(texts));
+    explain::AppendColumns(columns, ReadInputs(texts), calculation);
     out.Raw(columns);
 }
 

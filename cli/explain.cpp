@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "calc/numbers.h"
@@ -279,22 +280,23 @@ std::string WorkingText(const InputTexts& texts, const Working& working) {
     return block.Take();
 }
 
-void AppendColumns(std::string& out, const Working& working) {
-    if (working.calculation.kind != OutcomeKind::Result) {
+void AppendColumns(std::string& out, const ConveyorInputs& inputs, const Calculation& calculation) {
+    if (calculation.kind != OutcomeKind::Result) {
         out += ",,,,";
         return;
     }
     out += ',';
-    out += SingleToText(working.drive.movingMass);
+    out += SingleToText(MovingMass(inputs.width));
     out += ',';
-    out += SingleToText(working.drive.lengthCoefficient);
+    out += SingleToText(LengthCoefficient(inputs.length));
     out += ',';
-    if (working.drumSpeed) {
-        out += Seven(*working.drumSpeed);
+    if (const std::optional<double> speed = DrumSpeed(inputs.speed, inputs.diameter)) {
+        out += Seven(*speed);
     }
     out += ',';
-    if (working.rating.kind == RatingKind::Rated) {
-        out += SingleToText(working.rating.output);
+    if (const MotorRating rating = StandardMotorRating(calculation.result.power);
+        rating.kind == RatingKind::Rated) {
+        out += SingleToText(rating.output);
     }
 }
 

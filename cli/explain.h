@@ -20,10 +20,11 @@ std::string WorkingText(const InputTexts& texts, const Working& working);
 inline constexpr std::string_view kColumnNames =
     "moving_mass_kg_m,length_coefficient,drum_speed_rpm,motor_rating_kw";
 
-// Appends ",G,K,n,rating" for a result: each empty where it does not apply (all four for an
-// outcome that is no result; n for a drum diameter of 0; the rating for P <= 0 or beyond
-// the series).
-void AppendColumns(std::string& out, const Working& working);
+// Appends ",G,K,n,rating" for a row of these inputs and this calculation: each empty where
+// it does not apply (all four for an outcome that is no result; n for a drum diameter of 0;
+// the rating for P <= 0 or beyond the series). From the same functions as the working, but
+// only these four: a plant list is long.
+void AppendColumns(std::string& out, const ConveyorInputs& inputs, const Calculation& calculation);
 
 // The 65 limit rules as a Markdown table: number, tests, message and an English gloss.
 std::string LimitRuleTable();

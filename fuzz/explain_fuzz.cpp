@@ -39,7 +39,7 @@ double Number(std::string_view text, const char* what) {
 
 void RequireColumns(const korvel::Working& working) {
     std::string columns;
-    korvel::explain::AppendColumns(columns, working);
+    korvel::explain::AppendColumns(columns, working.inputs, working.calculation);
     Require(std::count(columns.begin(), columns.end(), ',') == 4 && columns.front() == ',',
             "the working's columns are not four fields", columns);
     if (working.calculation.kind != OutcomeKind::Result) {

@@ -519,7 +519,7 @@ TEST_P(ExplainResult, EveryFigureOfTheBlockAndTheColumns) {
 
     // The columns, and the drum speed and motor output against the test's own formulas.
     std::string columns;
-    explain::AppendColumns(columns, working);
+    explain::AppendColumns(columns, working.inputs, working.calculation);
     EXPECT_EQ(columns, row.columns);
     const std::vector<std::string> fields = SplitColumns(row.columns);
     ASSERT_EQ(fields.size(), 4U);
@@ -656,7 +656,7 @@ TEST_P(ExplainMessage, NamesTheRuleOrFaultAndLeavesTheColumnsEmpty) {
     EXPECT_EQ(block.find("功率 drive power"), std::string::npos) << block;
     EXPECT_EQ(block.find("标准电机功率"), std::string::npos) << block;
     std::string columns;
-    explain::AppendColumns(columns, working);
+    explain::AppendColumns(columns, working.inputs, working.calculation);
     EXPECT_EQ(columns, ",,,,");
 }
 
