@@ -5,19 +5,21 @@ BUILD ?= build/default
 ASAN_BUILD ?= build/asan
 FUZZ_BUILD ?= build/fuzz
 RELEASE_BUILD ?= build/release
+WEB_BUILD ?= build/web
 FUZZ_SECONDS ?= 120
 CMAKE_FLAGS ?=
 # Warnings are fatal in CI and in the sanitizer build; locally they are only shown.
 WERROR := $(if $(CI),ON,OFF)
 
 .PHONY: all deps build run test test-asan fuzz-build test-fuzz fuzz package bench bench-cli \
-	bench-ui format format-check clean
+	bench-ui web run-web test-web bench-web format format-check clean
 
 all: build
 
 # Which groups of Debian packages to install: opening the window needs no test tools.
-DEP_GROUPS ?= build run test
+DEP_GROUPS ?= build run test web
 run: DEP_GROUPS = build run
+web run-web: DEP_GROUPS = build web
 
 deps:
 	@bash scripts/install-deps.sh $(DEP_GROUPS)
@@ -34,7 +36,7 @@ run: build
 	  $(BUILD)/app/korvel-snapshot $(BUILD)/korvel.png && \
 	  echo "Korvel after the worked example (800 / 1.6 / 500 / 50000 / 200 / 5000): $(BUILD)/korvel.png"; fi
 
-test: build test-asan test-fuzz
+test: build test-asan test-fuzz test-web
 	@ctest --test-dir $(BUILD) --output-on-failure -j2
 
 # The Debian package of Korvel: $(BUILD)/korvel_2.03_amd64.deb (CPack, DEB generator).
@@ -83,6 +85,33 @@ bench-ui: deps
 	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(RELEASE_BUILD) --target korvel floor_dialog map_timer click_bench
 	@bash bench/ui/startup_bench.sh $(RELEASE_BUILD)
+
+# Korvel in the browser: $(WEB_BUILD)/korvel.html, one self-contained file (calc/ as WebAssembly).
+web: deps
+	@cmake -S web -B $(WEB_BUILD) -G Ninja -DKORVEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(WEB_BUILD)
+
+# Opens the page in the installed browser; without a display, says where it is.
+run-web: web
+	@page="$(abspath $(WEB_BUILD)/korvel.html)"; \
+	if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set). The page: $$page"; \
+	elif command -v xdg-open >/dev/null; then xdg-open "$$page"; \
+	elif command -v chromium >/dev/null; then chromium "$$page"; \
+	else echo "No browser found to open it with. The page: $$page"; fi
+
+# The page's tests (node's test runner, Debian's chromium through playwright-core), with the
+# npm packages pinned in tests/web/package-lock.json.
+tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
+	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+
+test-web: build web tests/web/node_modules/.package-lock.json
+	@KORVEL_CALC=$(BUILD)/cli/korvel-calc KORVEL_WEB_BUILD=$(WEB_BUILD) \
+	  node --test --test-concurrency=1 tests/web/*.test.mjs
+
+# Page load to first paint against a bare form page, and one click to the panel drawn.
+bench-web: web tests/web/node_modules/.package-lock.json
+	@node bench/web/page_bench.mjs $(WEB_BUILD)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -3,7 +3,8 @@
 # missing, so a second run is quiet and quick. Usage: install-deps.sh GROUP...
 # Groups: build (compile the calculator and its tests), run (open the window),
 #         test (every test, benchmark tool and checker that `make test` uses),
-#         package (build the Debian package: `make package`).
+#         package (build the Debian package: `make package`),
+#         web (the web page: calc/ as WebAssembly, and its tests in chromium: `make web`).
 set -euo pipefail
 
 declare -A groups
@@ -13,6 +14,12 @@ groups[run]="qt6-base-dev libxcb1-dev qt6-qpa-plugins fonts-noto-cjk fonts-arphi
 groups[test]="clang libclang-rt-14-dev xvfb xauth xdotool openbox x11-utils imagemagick hyperfine time desktop-file-utils appstream man-db groff-base dpkg-dev"
 # The Debian package: dpkg-shlibdeps (dpkg-dev) works out its library dependencies.
 groups[package]="dpkg-dev"
+# The web page: Debian's clang and lld for wasm32-wasi with its libc, libc++ and runtime;
+# node (with npm, as the machines have it) and chromium for the page's tests and benchmark;
+# the Song and Kai faces that the panel falls back to where SimSun and STXingkai are missing.
+groups[web]="clang lld libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 \
+wasi-libc nodejs chromium fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming \
+fonts-arphic-ukai"
 
 wanted=()
 for group in "$@"; do
