@@ -10,15 +10,19 @@
     const panelLines = byId('Picture1-lines');
     const logo = byId('Picture2');
 
-    // --- A screen narrower than the dialog: the whole dialog scales down to the width. ---
+    // --- The dialog centred in the page, on whole pixels. On a screen narrower than the
+    // dialog (a phone) the whole dialog scales down to the width, its layout unchanged. ---
     const frame = byId('Form1-frame');
     const dialogWidth = form.offsetWidth;
     const dialogHeight = form.offsetHeight;
     function fitToScreen() {
-        const scale = Math.min(1, document.documentElement.clientWidth / dialogWidth);
+        const screen = document.documentElement;
+        const scale = Math.min(1, screen.clientWidth / dialogWidth);
         form.style.transform = scale < 1 ? `scale(${scale})` : '';
         frame.style.width = `${dialogWidth * scale}px`;
         frame.style.height = `${dialogHeight * scale}px`;
+        frame.style.left = `${Math.floor((screen.clientWidth - dialogWidth * scale) / 2)}px`;
+        frame.style.top = `${Math.max(0, Math.floor((screen.clientHeight - dialogHeight * scale) / 2))}px`;
     }
     fitToScreen();
     window.addEventListener('resize', fitToScreen);
@@ -216,6 +220,26 @@
             notice.textContent = 'Korvel 已退出，可以关闭此页。';
             document.body.replaceChildren(notice);
         });
+    });
+
+    // Tab goes round the dialog, as in the window: from the last control that takes the focus
+    // back to the first (Text1), and Shift+Tab the other way.
+    form.addEventListener('keydown', (event) => {
+        if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) {
+            return;
+        }
+        const stops = Array.from(form.querySelectorAll('[tabindex]'))
+            .filter((element) => element.tabIndex > 0 && element.offsetParent !== null)
+            .sort((a, b) => a.tabIndex - b.tabIndex);
+        const first = stops[0];
+        const last = stops[stops.length - 1];
+        if (!event.shiftKey && document.activeElement === last) {
+            event.preventDefault();
+            first.focus();
+        } else if (event.shiftKey && document.activeElement === first) {
+            event.preventDefault();
+            last.focus();
+        }
     });
 
     byId('Text1').focus();
