@@ -3,79 +3,52 @@
 namespace korvel {
 namespace {
 
-// Faults the calculation itself would not survive, told like a limit message: four empty
-// lines, then one line in 15-point SongTi.
-std::string_view ErrorText(InputError error) {
-    switch (error) {
-        case InputError::None:
-            return {};
-        case InputError::InputOutOfRange:
-            return "输入数值超出范围";
-        case InputError::ZeroSpeed:
-            return "带速不能为零";
-        case InputError::ResultOutOfRange:
-            return "计算结果超出范围";
-    }
-    return {};
-}
-
-Calculation ErrorCalculation(InputError error) {
-    Calculation calculation;
-    calculation.kind = OutcomeKind::Error;
-    calculation.error = error;
-    return calculation;
+Calculation MessageCalculation(OutcomeKind kind, MessageId message) {
+    return {.kind = kind, .message = message, .rule = nullptr, .result = {}};
 }
 
 }  // namespace
 
 Calculation Calculate(const InputTexts& texts) {
-    // Each text is read only when a stage needs it: an empty field ends the click before any
-    // reading, and length, lift and diameter, which no limit rule looks at, are read only
-    // once no rule objects. So a limit message stands whatever those three hold, even a
-    // number too large to compute with.
-    Calculation calculation;
-    if (!IsComplete(texts)) {
-        calculation.kind = OutcomeKind::Missing;
-        return calculation;
+    const ConveyorInputs inputs = ReadInputs(texts);
+    if (const auto missing = CheckCompleteness(texts)) {
+        return MessageCalculation(OutcomeKind::Missing, *missing);
     }
-    ConveyorInputs inputs;
-    ReadLimitInputs(texts, inputs);
     if (!LimitInputsFinite(inputs)) {
-        return ErrorCalculation(InputError::InputOutOfRange);
+        return MessageCalculation(OutcomeKind::Error, MessageId::InputOutOfRange);
     }
-    if (const LimitRule* rule = MatchLimitRule(inputs)) {
-        calculation.kind = OutcomeKind::Limit;
-        calculation.rule = rule;
-        return calculation;
+    if (const LimitRule* rule = CheckLimits(inputs)) {
+        return {.kind = OutcomeKind::Limit, .message = rule->message, .rule = rule, .result = {}};
     }
-    ReadDriveInputs(texts, inputs);
+    // Length, lift and diameter play no part in the rules, so a limit message stands
+    // whatever they hold, even a number too large to compute with.
     if (!DriveInputsFinite(inputs)) {
-        return ErrorCalculation(InputError::InputOutOfRange);
+        return MessageCalculation(OutcomeKind::Error, MessageId::InputOutOfRange);
     }
     const DriveComputation drive = ComputeDriveResult(inputs);
     switch (drive.fault) {
         case DriveFault::None:
             break;
         case DriveFault::ZeroSpeed:
-            return ErrorCalculation(InputError::ZeroSpeed);
+            return MessageCalculation(OutcomeKind::Error, MessageId::ZeroSpeed);
         case DriveFault::OutOfRange:
-            return ErrorCalculation(InputError::ResultOutOfRange);
+            return MessageCalculation(OutcomeKind::Error, MessageId::ResultOutOfRange);
     }
-    calculation.kind = OutcomeKind::Result;
-    calculation.result = drive.result;
-    return calculation;
+    return {.kind = OutcomeKind::Result,
+            .message = MessageId::MissingParameters,
+            .rule = nullptr,
+            .result = drive.result};
 }
 
-StepText MessageText(const Calculation& calculation) {
+std::string MessageText(const Calculation& calculation) {
     switch (calculation.kind) {
         case OutcomeKind::Result:
             return {};
-        case OutcomeKind::Missing:
-            return MissingParametersOutcome().steps.back().text;
         case OutcomeKind::Limit:
             return LimitMessage(*calculation.rule);
+        case OutcomeKind::Missing:
         case OutcomeKind::Error:
-            return ErrorText(calculation.error);
+            return std::string(MessageOf(calculation.message).text);
     }
     return {};
 }
@@ -84,14 +57,13 @@ PanelOutcome OutcomeOf(const Calculation& calculation) {
     switch (calculation.kind) {
         case OutcomeKind::Result:
             return DriveResultOutcome(calculation.result);
-        case OutcomeKind::Missing:
-            return MissingParametersOutcome();
         case OutcomeKind::Limit:
             return LimitOutcome(*calculation.rule);
+        case OutcomeKind::Missing:
         case OutcomeKind::Error:
-            return MessageOutcome(15, kFaceSongTi, 4, ErrorText(calculation.error), 0);
+            return MessageOutcome(calculation.message);
     }
-    return MissingParametersOutcome();
+    return MessageOutcome(MessageId::MissingParameters);
 }
 
 PanelOutcome CalculateOutcome(const InputTexts& texts) {

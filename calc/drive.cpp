@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "calc/numbers.h"
 
@@ -108,55 +109,60 @@ float LengthCoefficient(float length) {
     return Lookup(kLengthCoefficient, length);
 }
 
-DriveComputation ComputeDriveResult(const ConveyorInputs& in) {
-    const double g = MovingMass(in.width);
-    const double k = LengthCoefficient(in.length);
+DriveWorking ComputeDriveWorking(const ConveyorInputs& in) {
+    DriveWorking w;
+    w.movingMass = MovingMass(in.width);
+    w.lengthCoefficient = LengthCoefficient(in.length);
+    const double g = w.movingMass;
+    const double k = w.lengthCoefficient;
     const double v = in.speed;
     const double q = in.capacity;
 
     // One double operation per step, in this order; only the power is rounded to single.
-    const double m = ((g * kHoursFactor) * v) + q;
-    const double n = ((k * kFrictionFactor) * static_cast<double>(in.length)) / kPowerDivisor;
-    const double z = (static_cast<double>(in.lift) * q) / kPowerDivisor;
-    const float power = static_cast<float>((m * n) + z);
+    w.load = ((g * kHoursFactor) * v) + q;
+    w.lengthTerm = ((k * kFrictionFactor) * static_cast<double>(in.length)) / kPowerDivisor;
+    w.liftTerm = (static_cast<double>(in.lift) * q) / kPowerDivisor;
+    w.power = static_cast<float>((w.load * w.lengthTerm) + w.liftTerm);
     if (v == 0.0) {
-        return {DriveFault::ZeroSpeed, {}};
+        w.computation = {DriveFault::ZeroSpeed, {}};
+        return w;
     }
-    if (!std::isfinite(power)) {
-        return {DriveFault::OutOfRange, {}};
+    if (!std::isfinite(w.power)) {
+        w.computation = {DriveFault::OutOfRange, {}};
+        return w;
     }
     // Torque and force come from the rounded power.
-    const double p = power;
-    const double torque =
-        (((static_cast<double>(in.diameter) * p) / v) * kTorqueFactor) * kEfficiency;
-    const double force = ((p / v) * kForceFactor) * kEfficiency;
-    if (!FitsInt32(torque) || !FitsInt32(force)) {
-        return {DriveFault::OutOfRange, {}};
+    const double p = w.power;
+    w.torque = (((static_cast<double>(in.diameter) * p) / v) * kTorqueFactor) * kEfficiency;
+    w.force = ((p / v) * kForceFactor) * kEfficiency;
+    if (!FitsInt32(w.torque) || !FitsInt32(w.force)) {
+        w.computation = {DriveFault::OutOfRange, {}};
+        return w;
     }
-    return {DriveFault::None, {power, RoundToInt32(torque), RoundToInt32(force)}};
+    w.computation = {DriveFault::None, {w.power, RoundToInt32(w.torque), RoundToInt32(w.force)}};
+    return w;
+}
+
+DriveComputation ComputeDriveResult(const ConveyorInputs& inputs) {
+    return ComputeDriveWorking(inputs).computation;
 }
 
 PanelOutcome DriveResultOutcome(const DriveResult& result) {
-    PanelOutcome outcome;  // default-initialised: zeroing every unused step would cost more
-    outcome.fontSize = 10;
-    outcome.fontFace = kFaceSongTi;
-    StepList& steps = outcome.steps;
-    steps.AddEmptyLines(3);
-    steps.AddTextLine(0)
-        .append("电  滚  功  率 =  ")
-        .appendWritten([&](char* out) { return WriteSingle(out, result.power); })
-        .append(" (kw)");
-    steps.AddEmptyLines(1);
-    steps.AddTextLine(0)
-        .append("电  滚  转  矩 =  ")
-        .appendWritten([&](char* out) { return WriteInt32(out, result.torque); })
-        .append(" (N·m)");
-    steps.AddEmptyLines(1);
-    steps.AddTextLine(0)
-        .append("电滚园周驱动力 =  ")
-        .appendWritten([&](char* out) { return WriteInt32(out, result.force); })
-        .append(" (N)");
-    return outcome;
+    // The labels' blanks make them equally wide in a face with half-width blanks, so the
+    // three "=" stand in one column.
+    auto line = [](std::string text) {
+        return PrintStep{.kind = StepKind::TextLine, .text = std::move(text), .indent = 0};
+    };
+    return {.fontSize = 10,
+            .fontFace = kFaceSongTi,
+            .steps = {{},
+                      {},
+                      {},
+                      line("电  滚  功  率 =  " + SingleToText(result.power) + " (kw)"),
+                      {},
+                      line("电  滚  转  矩 =  " + Int32ToText(result.torque) + " (N·m)"),
+                      {},
+                      line("电滚园周驱动力 =  " + Int32ToText(result.force) + " (N)")}};
 }
 
 }  // namespace korvel

@@ -35,6 +35,23 @@ float MovingMass(float width);
 // Length coefficient by conveyor length in m; every length, negative ones too, has one.
 float LengthCoefficient(float length);
 
+// Every quantity the drive computation forms, in the order it forms them. The working that
+// korvel-calc shows comes from here, so it cannot drift from the result it explains.
+struct DriveWorking {
+    float movingMass = 0;         // G, kg/m, by belt width
+    float lengthCoefficient = 0;  // K, by length
+    double load = 0;              // M = G·3.6·v + Q, t/h
+    double lengthTerm = 0;        // N = K·0.03·L / 367
+    double liftTerm = 0;          // Z = H·Q / 367
+    float power = 0;              // P = M·N + Z, rounded to single, kW
+    double torque = 0;            // D·P/v · 500 · 0.93 before rounding, N·m
+    double force = 0;             // P/v · 1000 · 0.93 before rounding, N
+    DriveComputation computation;
+};
+
+DriveWorking ComputeDriveWorking(const ConveyorInputs& inputs);
+
+// The drive result alone: ComputeDriveWorking's computation.
 DriveComputation ComputeDriveResult(const ConveyorInputs& inputs);
 
 PanelOutcome DriveResultOutcome(const DriveResult& result);

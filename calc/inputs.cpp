@@ -18,44 +18,23 @@ float MillimetresToMetres(std::string_view text) {
 
 }  // namespace
 
-void ReadLimitInputs(const InputTexts& texts, ConveyorInputs& inputs) {
-    inputs.speed = ToSingle(texts.speed);
-    inputs.capacity = ToSingle(texts.capacity);
-    inputs.width = ToSingle(texts.width);
-}
-
-void ReadDriveInputs(const InputTexts& texts, ConveyorInputs& inputs) {
-    inputs.length = MillimetresToMetres(texts.length);
-    inputs.lift = MillimetresToMetres(texts.lift);
-    inputs.diameter = MillimetresToMetres(texts.diameter);
-}
-
 ConveyorInputs ReadInputs(const InputTexts& texts) {
-    ConveyorInputs inputs;
-    ReadLimitInputs(texts, inputs);
-    ReadDriveInputs(texts, inputs);
-    return inputs;
+    return {.width = ToSingle(texts.width),
+            .speed = ToSingle(texts.speed),
+            .diameter = MillimetresToMetres(texts.diameter),
+            .length = MillimetresToMetres(texts.length),
+            .capacity = ToSingle(texts.capacity),
+            .lift = MillimetresToMetres(texts.lift)};
 }
 
-PanelOutcome MissingParametersOutcome() {
-    return MessageOutcome(20, kFaceXingKai, 2, "参数不全，请重输", 1);
-}
-
-bool IsComplete(const InputTexts& texts) {
+std::optional<MessageId> CheckCompleteness(const InputTexts& texts) {
     for (std::string_view text :
          {texts.length, texts.capacity, texts.lift, texts.speed, texts.width, texts.diameter}) {
         if (text.empty()) {
-            return false;
+            return MessageId::MissingParameters;
         }
     }
-    return true;
-}
-
-std::optional<PanelOutcome> CheckCompleteness(const InputTexts& texts) {
-    if (IsComplete(texts)) {
-        return std::nullopt;
-    }
-    return MissingParametersOutcome();
+    return std::nullopt;
 }
 
 bool LimitInputsFinite(const ConveyorInputs& inputs) {
@@ -66,10 +45,6 @@ bool LimitInputsFinite(const ConveyorInputs& inputs) {
 bool DriveInputsFinite(const ConveyorInputs& inputs) {
     return std::isfinite(inputs.length) && std::isfinite(inputs.lift) &&
            std::isfinite(inputs.diameter);
-}
-
-bool AllFinite(const ConveyorInputs& inputs) {
-    return LimitInputsFinite(inputs) && DriveInputsFinite(inputs);
 }
 
 }  // namespace korvel

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <array>
-#include <optional>
+#include <cstddef>
 #include <string>
-#include <string_view>
 
 #include "calc/inputs.h"
+#include "calc/messages.h"
 #include "calc/panel_outcome.h"
 
 namespace korvel {
@@ -40,15 +40,15 @@ constexpr bool Passes(Test test, float value) {
     return false;
 }
 
+// One row of the limit table. Its message's face, empty lines and indent come from the
+// message table; the size is the rule's own, as the capacity rules choose 14 or 15 points.
 struct LimitRule {
     int number = 0;  // 1 to 65, the order of testing
     Test widthTest;
     Test speedTest;
-    int capacityLimit = -1;    // t/h; the rule matches only above it. -1: no capacity test
-    std::string_view message;  // empty for capacity rules, whose text names their limit
+    int capacityLimit = -1;  // t/h; the rule matches only above it. -1: no capacity test
+    MessageId message = MessageId::CapacityLimit;
     int fontSize = 15;
-    std::string_view fontFace = kFaceSongTi;
-    int indent = 0;
 
     constexpr bool HasCapacityLimit() const { return capacityLimit >= 0; }
 };
@@ -57,19 +57,14 @@ inline constexpr std::size_t kLimitRuleCount = 65;
 // The rules in the order they are tested; defined, constant, in limits.cpp.
 extern const std::array<LimitRule, kLimitRuleCount> kLimitRules;
 
-// The first rule that the width, speed and capacity meet, or nullptr.
-const LimitRule* MatchLimitRule(const ConveyorInputs& inputs);
-
-// The same answer found by testing every rule in order: the plain reading of the table,
-// kept to check the fast lookup against.
-const LimitRule* MatchLimitRuleInOrder(const ConveyorInputs& inputs);
+// The first rule that the width, speed and capacity meet, or nullptr when none does.
+// Reads nothing else of the inputs.
+const LimitRule* CheckLimits(const ConveyorInputs& inputs);
 
 // "此规格输送量不大于<limit>T" for capacity rules, the rule's own text otherwise.
-StepText LimitMessage(const LimitRule& rule);
+std::string LimitMessage(const LimitRule& rule);
 
+// Four empty lines, then the message in the rule's size and its message's face and indent.
 PanelOutcome LimitOutcome(const LimitRule& rule);
-
-// The outcome of the first matching rule, or nothing.
-std::optional<PanelOutcome> CheckLimits(const ConveyorInputs& inputs);
 
 }  // namespace korvel

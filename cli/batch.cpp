@@ -199,22 +199,14 @@ std::optional<Fault> CheckInput(std::string_view input, Layout& layout) {
 class MessageTails {
   public:
     explicit MessageTails(std::string_view lineEnd) {
-        Calculation missing;
-        missing.kind = OutcomeKind::Missing;
-        missing_ = Tail("missing", "", MessageText(missing), lineEnd);
+        missing_ = Tail("missing", "", MessageOf(MessageId::MissingParameters).text, lineEnd);
         for (std::size_t i = 0; i < kLimitRules.size(); ++i) {
-            Calculation limit;
-            limit.kind = OutcomeKind::Limit;
-            limit.rule = &kLimitRules[i];
-            limits_[i] =
-                Tail("limit", std::to_string(kLimitRules[i].number), MessageText(limit), lineEnd);
+            limits_[i] = Tail("limit", std::to_string(kLimitRules[i].number),
+                              LimitMessage(kLimitRules[i]), lineEnd);
         }
-        // From 1: InputError::None never comes with an Error outcome.
-        for (std::size_t i = 1; i < errors_.size(); ++i) {
-            Calculation error;
-            error.kind = OutcomeKind::Error;
-            error.error = static_cast<InputError>(i);
-            errors_[i] = Tail("error", "", MessageText(error), lineEnd);
+        for (const Message& message : kMessages) {
+            errors_[static_cast<std::size_t>(message.id)] =
+                Tail("error", "", message.text, lineEnd);
         }
     }
 
@@ -225,7 +217,7 @@ class MessageTails {
                 // a copy of the table's record rather than an element of kLimitRules.
                 return limits_[static_cast<std::size_t>(calculation.rule->number - 1)];
             case OutcomeKind::Error:
-                return errors_[static_cast<std::size_t>(calculation.error)];
+                return errors_[static_cast<std::size_t>(calculation.message)];
             case OutcomeKind::Missing:
             case OutcomeKind::Result:
                 break;
@@ -249,9 +241,8 @@ class MessageTails {
 
     std::string missing_;
     std::array<std::string, kLimitRuleCount> limits_;
-    std::array<std::string, 4> errors_;  // by InputError, None included
+    std::array<std::string, kMessages.size()> errors_;  // by MessageId
 };
-static_assert(static_cast<std::size_t>(InputError::ResultOutOfRange) == 3);
 
 // Appends an input field as it was given, quoted only when its content needs it.
 void AppendInputField(std::string& out, const csv::Field& field) {
@@ -366,12 +357,12 @@ std::optional<BatchError> RunCsv(std::string_view input, std::string_view fileNa
     };
     while (reader.Next(fields)) {
         InputTexts texts;
-        texts.length = text(Input::Length);
+        texts.width = text(Input::Width);
         texts.speed = text(Input::Speed);
+        texts.diameter = text(Input::Diameter);
+        texts.length = text(Input::Length);
         texts.capacity = text(Input::Capacity);
         texts.lift = text(Input::Lift);
-        texts.width = text(Input::Width);
-        texts.diameter = text(Input::Diameter);
         const Calculation calculation = Calculate(texts);
 
         if (reader.plain()) {

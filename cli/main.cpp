@@ -170,5 +170,10 @@ int main(int argc, char** argv) {
     if (csv->count() > 0) {
         return RunCsvFile(csvPath);
     }
-    return RunSingle(korvel::InputTexts{length, speed, capacity, lift, width, diameter});
+    return RunSingle(korvel::InputTexts{.width = width,
+                                        .speed = speed,
+                                        .diameter = diameter,
+                                        .length = length,
+                                        .capacity = capacity,
+                                        .lift = lift});
 }

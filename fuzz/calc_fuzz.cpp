@@ -3,7 +3,7 @@
 //
 // Input format (FuzzedDataProvider): the six texts one after another, each ended by a
 // backslash followed by any byte other than a backslash ("\\" stands for one backslash),
-// in the order length, speed, capacity, lift, width, diameter. The last text runs to the
+// in the window's order width, speed, diameter, length, capacity, lift. The last text runs to the
 // end of the input. So a seed file reads "50000\<LF>1.6\<LF>200\<LF>5000\<LF>800\<LF>500".
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -56,8 +56,12 @@ class OwnedText {
 struct OwnedTexts {
     std::array<OwnedText, 6> texts;
     InputTexts View() const {
-        return {texts[0].view(), texts[1].view(), texts[2].view(),
-                texts[3].view(), texts[4].view(), texts[5].view()};
+        return {.width = texts[0].view(),
+                .speed = texts[1].view(),
+                .diameter = texts[2].view(),
+                .length = texts[3].view(),
+                .capacity = texts[4].view(),
+                .lift = texts[5].view()};
     }
 };
 
@@ -66,23 +70,20 @@ OwnedTexts Copy(const std::array<std::string, 6>& parts) {
              OwnedText(parts[4]), OwnedText(parts[5])}};
 }
 
-// Every message a calculation may show, built from the rule table's own fields rather than
-// from the calculation's text routine.
+// Every message a calculation may show, built from the tables' own fields rather than from
+// the calculation's text routine.
 bool IsKnownLimitMessage(const korvel::LimitRule& rule, std::string_view text) {
     if (!rule.HasCapacityLimit()) {
-        return !rule.message.empty() && text == rule.message;
+        return text == korvel::MessageOf(rule.message).text;
     }
     return text == "此规格输送量不大于" + std::to_string(rule.capacityLimit) + "T";
 }
 
 bool IsKnownErrorMessage(std::string_view text) {
-    for (const korvel::InputError error :
-         {korvel::InputError::InputOutOfRange, korvel::InputError::ZeroSpeed,
-          korvel::InputError::ResultOutOfRange}) {
-        Calculation calculation;
-        calculation.kind = OutcomeKind::Error;
-        calculation.error = error;
-        if (text == korvel::MessageText(calculation).view()) {
+    for (const korvel::MessageId error :
+         {korvel::MessageId::InputOutOfRange, korvel::MessageId::ZeroSpeed,
+          korvel::MessageId::ResultOutOfRange}) {
+        if (text == korvel::MessageOf(error).text) {
             return true;
         }
     }
@@ -107,7 +108,7 @@ void RequireMessageShape(const PanelOutcome& outcome, std::size_t emptyLines, in
 // number's text.
 std::string_view ResultNumber(const PrintStep& step, std::string_view label,
                               std::string_view unit) {
-    const std::string_view text = step.text.view();
+    const std::string_view text = step.text;
     Require(step.kind == StepKind::TextLine && step.indent == 0, "result line is no text line");
     Require(text.size() > label.size() + unit.size() && text.substr(0, label.size()) == label &&
                 text.substr(text.size() - unit.size()) == unit,
@@ -135,7 +136,7 @@ void RequireResultLines(const PanelOutcome& outcome, const korvel::DriveResult& 
     const double expected = result.power;
     Require(std::fabs(power - expected) <= std::fabs(expected) * 5e-7 + 1e-45,
             "power line does not show the computed power", powerText);
-    Require(powerText == korvel::SingleToText(result.power).view(), "power text", powerText);
+    Require(powerText == korvel::SingleToText(result.power), "power text", powerText);
 
     const auto requireWhole = [](std::string_view text, std::int32_t value, const char* what) {
         std::int32_t parsed = 0;
@@ -169,23 +170,20 @@ void RequireConsistent(const InputTexts& texts, const Calculation& calculation,
             Require(rule.number >= 1 && rule.number <= 65, "rule number out of 1..65");
             const korvel::LimitRule& listed =
                 korvel::kLimitRules[static_cast<std::size_t>(rule.number - 1)];
-            Require(listed.capacityLimit == rule.capacityLimit && listed.message == rule.message &&
-                        listed.fontSize == rule.fontSize && listed.fontFace == rule.fontFace &&
-                        listed.indent == rule.indent,
-                    "rule differs from the table's record of its number");
-            RequireMessageShape(outcome, 4, rule.indent);
+            Require(&listed == &rule, "the matched rule is not the table's record of its number");
+            const korvel::Message& message = korvel::MessageOf(rule.message);
+            RequireMessageShape(outcome, 4, message.indent);
             Require(outcome.fontSize == static_cast<float>(rule.fontSize) &&
-                        outcome.fontFace == rule.fontFace,
+                        outcome.fontFace == message.fontFace,
                     "limit outcome font");
-            Require(IsKnownLimitMessage(rule, outcome.steps.back().text.view()),
-                    "limit outcome text", outcome.steps.back().text.view());
+            Require(IsKnownLimitMessage(rule, outcome.steps.back().text), "limit outcome text",
+                    outcome.steps.back().text);
             break;
         }
         case OutcomeKind::Error:
-            Require(calculation.error != korvel::InputError::None, "error without a reason");
             RequireMessageShape(outcome, 4, 0);
-            Require(IsKnownErrorMessage(outcome.steps.back().text.view()), "error outcome text",
-                    outcome.steps.back().text.view());
+            Require(IsKnownErrorMessage(outcome.steps.back().text), "error outcome text",
+                    outcome.steps.back().text);
             break;
         case OutcomeKind::Result:
             RequireResultLines(outcome, calculation.result);
@@ -193,36 +191,35 @@ void RequireConsistent(const InputTexts& texts, const Calculation& calculation,
         default:
             Fail("calculation of no known kind");
     }
-    // Numbers beyond single precision never reach a comparison or a computation, and the
-    // indexed lookup that Calculate uses agrees with going through the rules in order.
+    // Numbers beyond single precision never reach a comparison or a computation.
     if (calculation.kind != OutcomeKind::Missing) {
         const korvel::ConveyorInputs inputs = korvel::ReadInputs(texts);
         const bool outOfRange = calculation.kind == OutcomeKind::Error &&
-                                calculation.error == korvel::InputError::InputOutOfRange;
+                                calculation.message == korvel::MessageId::InputOutOfRange;
+        const bool allFinite =
+            korvel::LimitInputsFinite(inputs) && korvel::DriveInputsFinite(inputs);
         if (!korvel::LimitInputsFinite(inputs)) {
             Require(outOfRange,
                     "a width, speed or capacity beyond single precision was not "
                     "reported as out of range");
         } else {
-            const korvel::LimitRule* inOrder = korvel::MatchLimitRuleInOrder(inputs);
-            Require((inOrder != nullptr) == (calculation.kind == OutcomeKind::Limit),
-                    "the indexed lookup and the rules in order disagree on a match");
-            Require(inOrder == nullptr || inOrder->number == calculation.rule->number,
-                    "the indexed lookup and the rules in order match different rules");
+            const korvel::LimitRule* rule = korvel::CheckLimits(inputs);
+            Require((rule != nullptr) == (calculation.kind == OutcomeKind::Limit),
+                    "a limit rule matches but the calculation went on, or the reverse");
             // Length, lift and diameter matter only once no rule objects.
-            if (inOrder == nullptr && !korvel::AllFinite(inputs)) {
+            if (rule == nullptr && !allFinite) {
                 Require(outOfRange,
                         "a length, lift or diameter beyond single precision "
                         "was not reported as out of range");
             }
         }
-        Require(calculation.kind != OutcomeKind::Result || korvel::AllFinite(inputs),
+        Require(calculation.kind != OutcomeKind::Result || allFinite,
                 "a result computed from a number beyond single precision");
-        Require(!outOfRange || !korvel::AllFinite(inputs),
+        Require(!outOfRange || !allFinite,
                 "out of range reported for numbers that all fit single precision");
     }
     if (calculation.kind != OutcomeKind::Result) {
-        Require(korvel::MessageText(calculation) == outcome.steps.back().text.view(),
+        Require(korvel::MessageText(calculation) == outcome.steps.back().text,
                 "MessageText differs from the panel's message line");
     }
 }

@@ -211,8 +211,12 @@ void RequireFiniteNumber(std::string_view text, const char* what) {
 void RequireOutcomeColumns(const std::vector<std::string>& row, std::size_t at,
                            const std::array<std::size_t, 6>& column) {
     const korvel::InputTexts texts{
-        row[column[3]], row[column[1]], row[column[4]],
-        row[column[5]], row[column[0]], row[column[2]],
+        .width = row[column[0]],
+        .speed = row[column[1]],
+        .diameter = row[column[2]],
+        .length = row[column[3]],
+        .capacity = row[column[4]],
+        .lift = row[column[5]],
     };
     const korvel::Calculation calculation = korvel::Calculate(texts);
     const std::string& outcome = row[at];
@@ -226,14 +230,14 @@ void RequireOutcomeColumns(const std::vector<std::string>& row, std::size_t at,
         RequireFiniteNumber(power, "power_kw is no finite number");
         RequireFiniteNumber(torque, "torque_nm is no finite number");
         RequireFiniteNumber(force, "force_n is no finite number");
-        Require(power == korvel::SingleToText(calculation.result.power).view() &&
-                    torque == korvel::Int32ToText(calculation.result.torque).view() &&
-                    force == korvel::Int32ToText(calculation.result.force).view(),
+        Require(power == korvel::SingleToText(calculation.result.power) &&
+                    torque == korvel::Int32ToText(calculation.result.torque) &&
+                    force == korvel::Int32ToText(calculation.result.force),
                 "result numbers differ from the calculation of the row");
         return;
     }
     Require(power.empty() && torque.empty() && force.empty(), "numbers on a message row");
-    Require(!message.empty() && message == korvel::MessageText(calculation).view(),
+    Require(!message.empty() && message == korvel::MessageText(calculation),
             "message column differs from the calculation of the row", message);
     switch (calculation.kind) {
         case korvel::OutcomeKind::Missing:

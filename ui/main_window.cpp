@@ -46,7 +46,7 @@ bool TakesFocus(ControlKind kind) {
 }  // namespace
 
 PanelOutcome FaultOutcome() {
-    return MessageOutcome(15, kFaceSongTi, 4, "计算出错，请检查输入", 0);
+    return MessageOutcome(MessageId::CalculationFault);
 }
 
 MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), calculator_(&CalculateOutcome) {
@@ -192,13 +192,18 @@ void MainWindow::Load() {
 void MainWindow::OnCalculateClick() {
     PreparePanel(*panel_, *logo_);
     // The texts stay alive for the whole calculation: InputTexts only views them.
-    const std::string length = ReadText(*text1_);
+    const std::string width = ReadText(*combo2_);
     const std::string speed = ReadText(*combo1_);
+    const std::string diameter = ReadText(*combo3_);
+    const std::string length = ReadText(*text1_);
     const std::string capacity = ReadText(*text2_);
     const std::string lift = ReadText(*text3_);
-    const std::string width = ReadText(*combo2_);
-    const std::string diameter = ReadText(*combo3_);
-    const InputTexts texts{length, speed, capacity, lift, width, diameter};
+    const InputTexts texts{.width = width,
+                           .speed = speed,
+                           .diameter = diameter,
+                           .length = length,
+                           .capacity = capacity,
+                           .lift = lift};
     PanelOutcome outcome;
     try {
         outcome = calculator_(texts);

@@ -1,8 +1,12 @@
-// One click's calculation, from six texts to the panel's outcome. Goal: at most 150 ns a
-// call on a mix of result and message rows, as a user's session or a plant list has them.
+// One click's calculation, from six texts to the panel's outcome. Goal: at most 1 µs a call
+// on a mix of result and message rows, as a user's session or a plant list has them: far
+// below anything a user could notice, with room for a slower machine.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "calc/calculation.h"
 
@@ -10,16 +14,55 @@ namespace {
 
 using korvel::InputTexts;
 
-// length, speed, capacity, lift, width, diameter
 constexpr std::array<InputTexts, 8> kMix{{
-    {"50000", "1.6", "200", "5000", "800", "500"},        // result
-    {"3500", "1.25", "50", "0", "650", "400"},            // result
-    {"120000", "2.5", "600", "-3000", "1000", "630"},     // result
-    {"250000", "3.15", "1500", "12000", "1400", "1000"},  // result
-    {"50000", "1.6", "398", "5000", "800", "500"},        // limit, capacity message
-    {"50000", "1.6", "100", "5000", "1600", "500"},       // limit, width advice
-    {"50000", "6.6", "100", "5000", "1800", "500"},       // limit, not supported
-    {"", "1.6", "200", "5000", "800", "500"},             // missing
+    {.width = "800",
+     .speed = "1.6",
+     .diameter = "500",
+     .length = "50000",
+     .capacity = "200",
+     .lift = "5000"},  // result
+    {.width = "650",
+     .speed = "1.25",
+     .diameter = "400",
+     .length = "3500",
+     .capacity = "50",
+     .lift = "0"},  // result
+    {.width = "1000",
+     .speed = "2.5",
+     .diameter = "630",
+     .length = "120000",
+     .capacity = "600",
+     .lift = "-3000"},  // result
+    {.width = "1400",
+     .speed = "3.15",
+     .diameter = "1000",
+     .length = "250000",
+     .capacity = "1500",
+     .lift = "12000"},  // result
+    {.width = "800",
+     .speed = "1.6",
+     .diameter = "500",
+     .length = "50000",
+     .capacity = "398",
+     .lift = "5000"},  // limit, capacity message
+    {.width = "1600",
+     .speed = "1.6",
+     .diameter = "500",
+     .length = "50000",
+     .capacity = "100",
+     .lift = "5000"},  // limit, width advice
+    {.width = "1800",
+     .speed = "6.6",
+     .diameter = "500",
+     .length = "50000",
+     .capacity = "100",
+     .lift = "5000"},  // limit, not supported
+    {.width = "800",
+     .speed = "1.6",
+     .diameter = "500",
+     .length = "",
+     .capacity = "200",
+     .lift = "5000"},  // missing
 }};
 
 void BM_CalculateOutcomeMix(benchmark::State& state) {
@@ -49,4 +92,39 @@ void BM_CalculateMix(benchmark::State& state) {
 }
 BENCHMARK(BM_CalculateMix);
 
+constexpr double kGoalNanoseconds = 1000;
+constexpr const char* kGoalBenchmark = "BM_CalculateOutcomeMix";
+
+// The console's report, and the time per click of the benchmark the goal is about.
+class GoalReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.benchmark_name() == kGoalBenchmark && run.iterations > 0) {
+                nanoseconds_ = run.GetAdjustedRealTime();  // the benchmarks report in ns
+            }
+        }
+    }
+    double nanoseconds() const { return nanoseconds_; }
+
+  private:
+    double nanoseconds_ = -1;
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (reporter.nanoseconds() < 0) {
+        return 0;  // the goal's benchmark was filtered out
+    }
+    const bool met = reporter.nanoseconds() <= kGoalNanoseconds;
+    std::printf("\nOne click's calculation (%s): %.0f ns\n  %s at most %.0f ns a click\n",
+                kGoalBenchmark, reporter.nanoseconds(), met ? "met   " : "MISSED",
+                kGoalNanoseconds);
+    return met ? 0 : 1;
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace korvel {
 namespace {
@@ -38,11 +39,6 @@ TEST(LengthCoefficientTest, BandEdges) {
     EXPECT_EQ(static_cast<double>(LengthCoefficient(900)), 1.08000004291534423828125);
 }
 
-ConveyorInputs Inputs(float length, float speed, float capacity, float lift, float width,
-                      float diameter) {
-    return {width, speed, capacity, length, lift, diameter};
-}
-
 struct DriveCase {
     const char* name;
     ConveyorInputs inputs;
@@ -53,18 +49,74 @@ struct DriveCase {
 
 TEST(ComputeDriveResultTest, KnownConveyors) {
     const DriveCase cases[] = {
-        {"worked example", Inputs(50, 1.6f, 200, 5, 800, 0.5f), 6.594877243041992, 958, 3833},
-        {"short conveyor", Inputs(3.5f, 1.25f, 50, 0, 650, 0.4f), 0.4531880021095276, 67, 337},
-        {"falling conveyor", Inputs(120, 2.5f, 600, -3, 1000, 0.63f), 14.588336944580078, 1709,
-         5427},
-        {"lift outweighs length", Inputs(10, 1, 100, -100, 800, 0.5f), -26.430191040039062, -6145,
-         -24580},
-        {"negative length", Inputs(-5, 1.6f, 100, 0, 800, 0.5f), -1.2153677940368652, -177, -706},
-        {"longest band", Inputs(900, 1.6f, 100, 0, 800, 0.5f), 26.25194549560547, 3815, 15259},
-        {"just below it", Inputs(899.999f, 1.6f, 100, 0, 800, 0.5f), 26.981136322021484, 3921,
-         15683},
-        {"zero length", Inputs(0, 1.6f, 100, 0, 800, 0.5f), 0.0, 0, 0},
-        {"widest group", Inputs(50, 2, 100, 0, 1600, 0.5f), 7.69700288772583, 895, 3579},
+        {"worked example",
+         ConveyorInputs{.width = 800,
+                        .speed = 1.6f,
+                        .diameter = 0.5f,
+                        .length = 50,
+                        .capacity = 200,
+                        .lift = 5},
+         6.594877243041992, 958, 3833},
+        {"short conveyor",
+         ConveyorInputs{.width = 650,
+                        .speed = 1.25f,
+                        .diameter = 0.4f,
+                        .length = 3.5f,
+                        .capacity = 50,
+                        .lift = 0},
+         0.4531880021095276, 67, 337},
+        {"falling conveyor",
+         ConveyorInputs{.width = 1000,
+                        .speed = 2.5f,
+                        .diameter = 0.63f,
+                        .length = 120,
+                        .capacity = 600,
+                        .lift = -3},
+         14.588336944580078, 1709, 5427},
+        {"lift outweighs length",
+         ConveyorInputs{.width = 800,
+                        .speed = 1,
+                        .diameter = 0.5f,
+                        .length = 10,
+                        .capacity = 100,
+                        .lift = -100},
+         -26.430191040039062, -6145, -24580},
+        {"negative length",
+         ConveyorInputs{.width = 800,
+                        .speed = 1.6f,
+                        .diameter = 0.5f,
+                        .length = -5,
+                        .capacity = 100,
+                        .lift = 0},
+         -1.2153677940368652, -177, -706},
+        {"longest band",
+         ConveyorInputs{.width = 800,
+                        .speed = 1.6f,
+                        .diameter = 0.5f,
+                        .length = 900,
+                        .capacity = 100,
+                        .lift = 0},
+         26.25194549560547, 3815, 15259},
+        {"just below it",
+         ConveyorInputs{.width = 800,
+                        .speed = 1.6f,
+                        .diameter = 0.5f,
+                        .length = 899.999f,
+                        .capacity = 100,
+                        .lift = 0},
+         26.981136322021484, 3921, 15683},
+        {"zero length",
+         ConveyorInputs{.width = 800,
+                        .speed = 1.6f,
+                        .diameter = 0.5f,
+                        .length = 0,
+                        .capacity = 100,
+                        .lift = 0},
+         0.0, 0, 0},
+        {"widest group",
+         ConveyorInputs{
+             .width = 1600, .speed = 2, .diameter = 0.5f, .length = 50, .capacity = 100, .lift = 0},
+         7.69700288772583, 895, 3579},
     };
     for (const DriveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,7 +131,12 @@ TEST(ComputeDriveResultTest, KnownConveyors) {
 TEST(ComputeDriveResultTest, TorqueAndForceUseTheRoundedPower) {
     // Unrounded, P is 4.6874999000...; from it the torque would be 697 and the force 3487.
     // From the stored single-precision power 4.6875 they are 698 and 3488.
-    const DriveComputation drive = ComputeDriveResult(Inputs(3.5f, 1.25f, 110, 14.037f, 500, 0.4f));
+    const DriveComputation drive = ComputeDriveResult(ConveyorInputs{.width = 500,
+                                                                     .speed = 1.25f,
+                                                                     .diameter = 0.4f,
+                                                                     .length = 3.5f,
+                                                                     .capacity = 110,
+                                                                     .lift = 14.037f});
     ASSERT_EQ(drive.fault, DriveFault::None);
     EXPECT_EQ(drive.result.power, 4.6875f);
     EXPECT_EQ(drive.result.torque, 698);
@@ -94,13 +151,54 @@ TEST(ComputeDriveResultTest, FaultsInsteadOfBrokenNumbers) {
         ConveyorInputs inputs;
         DriveFault fault;
     } cases[] = {
-        {"zero speed", Inputs(50, 0, 200, 5, 800, 0.5f), DriveFault::ZeroSpeed},
-        {"negative zero speed", Inputs(50, -0.0f, 200, 5, 800, 0.5f), DriveFault::ZeroSpeed},
-        {"tiny speed", Inputs(50, tiny, 200, 5, 800, 0.5f), DriveFault::OutOfRange},
-        {"force beyond 32 bits", Inputs(50, 1e-6f, 200, 5, 800, 0.5f), DriveFault::OutOfRange},
-        {"negative force beyond", Inputs(50, -1e-6f, 200, 5, 800, 0.5f), DriveFault::OutOfRange},
-        {"power beyond single", Inputs(1e30f, 1, huge, 0, 800, 0.5f), DriveFault::OutOfRange},
-        {"torque beyond 32 bits", Inputs(50, 1, 200, 5, 800, 1e30f), DriveFault::OutOfRange},
+        {"zero speed",
+         ConveyorInputs{
+             .width = 800, .speed = 0, .diameter = 0.5f, .length = 50, .capacity = 200, .lift = 5},
+         DriveFault::ZeroSpeed},
+        {"negative zero speed",
+         ConveyorInputs{.width = 800,
+                        .speed = -0.0f,
+                        .diameter = 0.5f,
+                        .length = 50,
+                        .capacity = 200,
+                        .lift = 5},
+         DriveFault::ZeroSpeed},
+        {"tiny speed",
+         ConveyorInputs{.width = 800,
+                        .speed = tiny,
+                        .diameter = 0.5f,
+                        .length = 50,
+                        .capacity = 200,
+                        .lift = 5},
+         DriveFault::OutOfRange},
+        {"force beyond 32 bits",
+         ConveyorInputs{.width = 800,
+                        .speed = 1e-6f,
+                        .diameter = 0.5f,
+                        .length = 50,
+                        .capacity = 200,
+                        .lift = 5},
+         DriveFault::OutOfRange},
+        {"negative force beyond",
+         ConveyorInputs{.width = 800,
+                        .speed = -1e-6f,
+                        .diameter = 0.5f,
+                        .length = 50,
+                        .capacity = 200,
+                        .lift = 5},
+         DriveFault::OutOfRange},
+        {"power beyond single",
+         ConveyorInputs{.width = 800,
+                        .speed = 1,
+                        .diameter = 0.5f,
+                        .length = 1e30f,
+                        .capacity = huge,
+                        .lift = 0},
+         DriveFault::OutOfRange},
+        {"torque beyond 32 bits",
+         ConveyorInputs{
+             .width = 800, .speed = 1, .diameter = 1e30f, .length = 50, .capacity = 200, .lift = 5},
+         DriveFault::OutOfRange},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ComputeDriveResult(c.inputs).fault, c.fault) << c.name;
@@ -112,7 +210,7 @@ TEST(DriveResultOutcomeTest, ThreeLinesInTenPointSongTi) {
     EXPECT_EQ(outcome.fontSize, 10.0f);
     EXPECT_EQ(outcome.fontFace, "宋体");
     const PrintStep empty{};
-    const StepList expected = {
+    const std::vector<PrintStep> expected = {
         empty, empty,
         empty, {StepKind::TextLine, "电  滚  功  率 =  6.594877 (kw)", 0},
         empty, {StepKind::TextLine, "电  滚  转  矩 =  958 (N·m)", 0},

@@ -10,7 +10,12 @@ namespace korvel {
 namespace {
 
 InputTexts Complete() {
-    return {"50000", "1.6", "200", "5000", "800", "500"};
+    return {.width = "800",
+            .speed = "1.6",
+            .diameter = "500",
+            .length = "50000",
+            .capacity = "200",
+            .lift = "5000"};
 }
 
 TEST(ReadInputsTest, ConvertsEachFieldToItsUnit) {
@@ -53,9 +58,26 @@ TEST(ReadInputsTest, TakesTextsAsTheUserTypedThem) {
         InputTexts texts;
         ConveyorInputs expected;
     } cases[] = {
-        {{"50000", "1,6", "abc", " 2500", "900", "630"}, {900, 1, 0, 50, 2.5f, 0.63f}},
-        {{"3500", "1.25", " ", "-500", "650", "400"}, {650, 1.25f, 0, 3.5f, -0.5f, 0.4f}},
-        {{"", "", "", "", "", ""}, {0, 0, 0, 0, 0, 0}},
+        {{.width = "900",
+          .speed = "1,6",
+          .diameter = "630",
+          .length = "50000",
+          .capacity = "abc",
+          .lift = " 2500"},
+         {.width = 900, .speed = 1, .diameter = 0.63f, .length = 50, .capacity = 0, .lift = 2.5f}},
+        {{.width = "650",
+          .speed = "1.25",
+          .diameter = "400",
+          .length = "3500",
+          .capacity = " ",
+          .lift = "-500"},
+         {.width = 650,
+          .speed = 1.25f,
+          .diameter = 0.4f,
+          .length = 3.5f,
+          .capacity = 0,
+          .lift = -0.5f}},
+        {{}, {}},
     };
     for (const auto& c : cases) {
         const ConveyorInputs in = ReadInputs(c.texts);
@@ -69,7 +91,7 @@ TEST(ReadInputsTest, TakesTextsAsTheUserTypedThem) {
 }
 
 TEST(CheckCompletenessTest, MissingParametersOutcomeLayout) {
-    const PanelOutcome outcome = MissingParametersOutcome();
+    const PanelOutcome outcome = MessageOutcome(MessageId::MissingParameters);
     EXPECT_EQ(outcome.fontSize, 20.0f);
     EXPECT_EQ(outcome.fontFace, "华文行楷");
     ASSERT_EQ(outcome.steps.size(), 3U);
@@ -80,17 +102,15 @@ TEST(CheckCompletenessTest, MissingParametersOutcomeLayout) {
 
 TEST(CheckCompletenessTest, AnyEmptyFieldIsMissing) {
     // Each of the six fields alone empty, the others valid.
-    std::string_view InputTexts::*const fields[] = {&InputTexts::length,   &InputTexts::speed,
-                                                    &InputTexts::capacity, &InputTexts::lift,
-                                                    &InputTexts::width,    &InputTexts::diameter};
+    std::string_view InputTexts::*const fields[] = {&InputTexts::width,    &InputTexts::speed,
+                                                    &InputTexts::diameter, &InputTexts::length,
+                                                    &InputTexts::capacity, &InputTexts::lift};
     for (auto field : fields) {
         InputTexts texts = Complete();
         texts.*field = "";
-        const auto outcome = CheckCompleteness(texts);
-        ASSERT_TRUE(outcome.has_value());
-        EXPECT_EQ(*outcome, MissingParametersOutcome());
+        EXPECT_EQ(CheckCompleteness(texts), MessageId::MissingParameters);
     }
-    EXPECT_EQ(CheckCompleteness(InputTexts{}), MissingParametersOutcome());
+    EXPECT_EQ(CheckCompleteness(InputTexts{}), MessageId::MissingParameters);
 }
 
 TEST(CheckCompletenessTest, BlanksAndLettersAreNotEmpty) {
@@ -102,16 +122,18 @@ TEST(CheckCompletenessTest, BlanksAndLettersAreNotEmpty) {
     }
 }
 
-TEST(AllFiniteTest, RejectsNumbersBeyondSinglePrecision) {
+TEST(InputsFiniteTest, RejectsNumbersBeyondSinglePrecision) {
     InputTexts texts = Complete();
-    EXPECT_TRUE(AllFinite(ReadInputs(texts)));
+    EXPECT_TRUE(LimitInputsFinite(ReadInputs(texts)));
+    EXPECT_TRUE(DriveInputsFinite(ReadInputs(texts)));
     texts.capacity = "1e39";
-    EXPECT_FALSE(AllFinite(ReadInputs(texts)));
+    EXPECT_FALSE(LimitInputsFinite(ReadInputs(texts)));
     texts = Complete();
     texts.length = "1e39";  // 1e36 m still fits
-    EXPECT_TRUE(AllFinite(ReadInputs(texts)));
+    EXPECT_TRUE(DriveInputsFinite(ReadInputs(texts)));
     texts.diameter = "-1e42";
-    EXPECT_FALSE(AllFinite(ReadInputs(texts)));
+    EXPECT_FALSE(DriveInputsFinite(ReadInputs(texts)));
+    EXPECT_TRUE(LimitInputsFinite(ReadInputs(texts)));
 }
 
 }  // namespace

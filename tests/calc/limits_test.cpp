@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
-#include <vector>
 
 namespace korvel {
 namespace {
@@ -22,8 +20,13 @@ struct LimitCase {
 };
 
 int MatchedRule(const LimitCase& c) {
-    const InputTexts texts{"50000", c.speed, c.capacity, "5000", c.width, "500"};
-    const LimitRule* rule = MatchLimitRule(ReadInputs(texts));
+    const InputTexts texts{.width = c.width,
+                           .speed = c.speed,
+                           .diameter = "500",
+                           .length = "50000",
+                           .capacity = c.capacity,
+                           .lift = "5000"};
+    const LimitRule* rule = CheckLimits(ReadInputs(texts));
     return rule ? rule->number : 0;
 }
 
@@ -465,66 +468,19 @@ TEST(LimitRulesTest, EachRuleDrawsItsMessageOnTheFifthLine) {
     }
 }
 
-// The fast lookup must give the table's own answer everywhere: on every bound, one
-// single-precision step either side of it, between bounds, and far outside.
-TEST(LimitRulesTest, IndexedLookupAgreesWithTheTableInOrder) {
-    std::vector<float> widths{-1e30f, -1, 0, 1e30f, std::numeric_limits<float>::infinity()};
-    std::vector<float> speeds{
-        -1e30f, -1, -0.0f, 0, 0.5f, 1e30f, -std::numeric_limits<float>::infinity()};
-    std::vector<float> capacities{-1e30f, -1, 0, 1, 1e30f};
-    const auto addAround = [](std::vector<float>& values, float bound) {
-        for (float v = std::nextafter(std::nextafter(bound, -1e38f), -1e38f), i = 0; i < 5;
-             ++i, v = std::nextafter(v, 1e38f)) {
-            values.push_back(v);
-        }
-        values.push_back(bound + 0.5f);
-        values.push_back(bound - 0.5f);
-    };
-    for (const LimitRule& rule : kLimitRules) {
-        addAround(widths, rule.widthTest.bound);
-        addAround(speeds, rule.speedTest.bound);
-        addAround(capacities, static_cast<float>(rule.capacityLimit));
-    }
-    for (auto* values : {&widths, &speeds, &capacities}) {
-        std::sort(values->begin(), values->end());
-        values->erase(std::unique(values->begin(), values->end()), values->end());
-    }
-    int mismatches = 0;
-    for (float width : widths) {
-        for (float speed : speeds) {
-            for (float capacity : capacities) {
-                ConveyorInputs inputs;
-                inputs.width = width;
-                inputs.speed = speed;
-                inputs.capacity = capacity;
-                if (MatchLimitRule(inputs) != MatchLimitRuleInOrder(inputs) && ++mismatches < 10) {
-                    ADD_FAILURE() << "width " << width << ", speed " << speed << ", capacity "
-                                  << capacity;
-                }
-            }
-        }
-    }
-    ConveyorInputs nan;
-    nan.width = nan.speed = nan.capacity = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(MatchLimitRule(nan), MatchLimitRuleInOrder(nan));
-    EXPECT_EQ(mismatches, 0);
-}
-
-TEST(CheckLimitsTest, GivesTheOutcomeOfTheFirstMatchOrNothing) {
-    ConveyorInputs inputs;
-    inputs.width = 800;
-    inputs.speed = 1.6f;
-    inputs.capacity = 397;
-    EXPECT_FALSE(CheckLimits(inputs).has_value());
+TEST(CheckLimitsTest, GivesTheFirstMatchOrNothing) {
+    ConveyorInputs inputs{.width = 800, .speed = 1.6f, .capacity = 397};
+    EXPECT_EQ(CheckLimits(inputs), nullptr);
     inputs.capacity = 398;
-    const auto outcome = CheckLimits(inputs);
-    ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(outcome->steps.back().text, "此规格输送量不大于397T");
+    const LimitRule* rule = CheckLimits(inputs);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule, &kLimitRules[18]);
+    EXPECT_EQ(LimitMessage(*rule), "此规格输送量不大于397T");
     // Length, lift and diameter play no part.
     inputs.length = -1e30f;
     inputs.lift = 1e30f;
     inputs.diameter = 0;
-    EXPECT_EQ(CheckLimits(inputs), outcome);
+    EXPECT_EQ(CheckLimits(inputs), rule);
 }
 
 }  // namespace

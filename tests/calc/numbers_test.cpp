@@ -8,6 +8,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <ostream>
@@ -67,7 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"TinyFraction", "0." + std::string(400, '0') + "1", 0.0},
         TextCase{"HugeExponentDigits", "1e999999999999999999",
                  std::numeric_limits<double>::infinity()},
-        TextCase{"LongMantissa", "1." + std::string(1000, '0') + "1", 1.0}),
+        TextCase{"LongMantissa", "1." + std::string(1000, '0') + "1", 1.0},
+        // An exponent with more digits than a reader might keep must still count whole:
+        // about 10^999899999 is beyond the double range, about 10^-999899999 below it.
+        TextCase{"LongMantissaHugeExponent", "0." + std::string(100000, '0') + "1e1000000000",
+                 std::numeric_limits<double>::infinity()},
+        TextCase{"LongMantissaHugeNegativeExponent",
+                 "1" + std::string(100000, '0') + "e-1000000000", 0.0},
+        TextCase{"LongMantissaHugeExponentNegative",
+                 "-0." + std::string(100000, '0') + "1e1000000000",
+                 -std::numeric_limits<double>::infinity()}),
     [](const testing::TestParamInfo<TextCase>& row) { return std::string(row.param.name); });
 
 TEST(RoundToInt32Test, RoundsHalfwayToEven) {
@@ -125,19 +135,17 @@ TEST(SingleToTextTest, WritesAtMostSevenSignificantDigits) {
     }
 }
 
-// The panel's power text must be exactly "%.7g" of the single-precision value, whichever
-// way it is produced. Sweeps floats across the whole range at a fine, fixed stride.
-TEST(SingleToTextTest, AgreesWithTheStandardSevenDigitConversion) {
+// The panel's power text must be exactly C's "%.7g" of the single-precision value. Sweeps
+// floats across the whole range at a fine, fixed stride.
+TEST(SingleToTextTest, AgreesWithPrintfSevenDigits) {
+    std::setlocale(LC_NUMERIC, "C");
     std::array<char, 64> buffer{};
     int mismatches = 0;
     for (std::uint64_t bits = 0; bits < 0x7F800000U && mismatches < 10; bits += 997) {
         for (const float sign : {1.0f, -1.0f}) {
             const float value = sign * std::bit_cast<float>(static_cast<std::uint32_t>(bits));
-            const auto end =
-                std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                              static_cast<double>(value), std::chars_format::general, 7)
-                    .ptr;
-            const std::string expected = value == 0.0f ? "0" : std::string(buffer.data(), end);
+            std::snprintf(buffer.data(), buffer.size(), "%.7g", static_cast<double>(value));
+            const std::string expected = value == 0.0f ? "0" : std::string(buffer.data());
             const std::string text = SingleToText(value);
             if (text != expected) {
                 ++mismatches;
@@ -148,9 +156,8 @@ TEST(SingleToTextTest, AgreesWithTheStandardSevenDigitConversion) {
     EXPECT_EQ(mismatches, 0);
 }
 
-// Typed numbers read by the shortcut for short decimals must be the very double that
-// the general conversion gives.
-TEST(TextToNumberTest, ShortDecimalsMatchTheGeneralConversion) {
+// Typed numbers must be the very double that the standard conversion gives.
+TEST(TextToNumberTest, MatchesTheStandardConversion) {
     const char* texts[] = {"0.1",
                            "0.2",
                            "0.3",

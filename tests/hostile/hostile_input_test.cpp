@@ -197,7 +197,12 @@ void HostileInputTest::ClickAndCheck(const QString& where) {
     for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
         texts[i] = EditOf(*window_, kFieldNames[i])->text().toStdString();
     }
-    const InputTexts input{texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]};
+    const InputTexts input{.width = texts[4],
+                           .speed = texts[1],
+                           .diameter = texts[5],
+                           .length = texts[0],
+                           .capacity = texts[2],
+                           .lift = texts[3]};
     const std::optional<PanelOutcome>& kept = window_->Panel().Kept();
     QVERIFY2(kept.has_value(), qPrintable(where + QStringLiteral(": the panel keeps nothing")));
     QVERIFY2(*kept == CalculateOutcome(input),
