@@ -41,7 +41,9 @@ def csp_hash(text: str) -> str:
 def control_css(layout: dict) -> str:
     """Places, sizes and stacking of the controls, in CSS pixels."""
     stacking = layout["stackingFrontToBack"]
-    rules = [f"#{layout['name']} {{ width: {layout['width']}px; height: {layout['height']}px; }}"]
+    size = f"width: {layout['width']}px; height: {layout['height']}px;"
+    # The frame's size until the script fits it to the screen (and in the floor page).
+    rules = [f"#{layout['name']}, #{layout['name']}-frame {{ {size} }}"]
     for control in layout["controls"]:
         name = control["name"]
         # Front to back: the first named lies on top. Labels lie on the window itself.
@@ -110,7 +112,8 @@ def page(layout: dict, style: str, form: str, scripts: list[str], icon: str | No
     csp = (f"default-src 'none'; script-src {script_src}; style-src {csp_hash(style)}; "
            "img-src data:; base-uri 'none'; form-action 'none'")
     template = read(os.path.join(HERE, "page.html"))
-    script_tags = data_blocks + "".join(f"<script>{s}</script>" for s in scripts)
+    # The scripts before the module's block: the dialog is set up as soon as it is read.
+    script_tags = "".join(f"<script>{s}</script>" for s in scripts) + data_blocks
     out = template.replace("@CSP@", csp).replace("@TITLE@", html.escape(layout["title"]))
     out = out.replace('<link rel="icon" href="@ICON@">\n',
                       f'<link rel="icon" href="{icon}">\n' if icon else "")
@@ -135,7 +138,7 @@ def main() -> int:
     script = read(os.path.join(HERE, "calculator.js")) + read(os.path.join(HERE, "page.js"))
     wasm = base64.b64encode(read(args.wasm, "rb")).decode("ascii")
     # Not run: the script decodes the module from this block.
-    wasm_block = f'<script type="application/wasm" id="korvel-wasm">{wasm}</script>\n'
+    wasm_block = f'\n<script type="application/wasm" id="korvel-wasm">{wasm}</script>'
 
     with open(args.out, "w", encoding="utf-8") as handle:
         handle.write(page(layout, style, form_html(layout, logo), [script], icon, wasm_block))

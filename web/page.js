@@ -176,11 +176,18 @@
         panelLines.replaceChildren(...lines);
     }
 
-    // The module is decoded after the dialog's first frame, so that it never delays it.
+    // The module is decoded after the dialog's first frame, so that it never delays it, and
+    // once the page has been read to its end, where the module's block lies.
     let calculator = null;
     const calculatorReady = new Promise((resolve) => {
         requestAnimationFrame(() => setTimeout(resolve));
-    }).then(() => {
+    }).then(() => new Promise((resolve) => {
+        if (document.readyState === 'loading') {
+            document.addEventListener('DOMContentLoaded', resolve, { once: true });
+        } else {
+            resolve();
+        }
+    })).then(() => {
         const base64 = byId('korvel-wasm').textContent.trim();
         const bytes = Uint8Array.fromBase64
             ? Uint8Array.fromBase64(base64)
