@@ -86,8 +86,8 @@ int main() {
     json += "  \"lists\": {";
     for (std::size_t i = 0; i < ui::kLoadAppends.size(); ++i) {
         const ui::ItemList& list = ui::kLoadAppends[i];
-        json += (i > 0 ? ", " : "") + Quoted(list.combo) + ": " +
-                QuotedList(list.items, list.count);
+        json +=
+            (i > 0 ? ", " : "") + Quoted(list.combo) + ": " + QuotedList(list.items, list.count);
     }
     json += "}\n}\n";
     return std::fputs(json.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
