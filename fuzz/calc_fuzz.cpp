@@ -246,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the same texts gave a different outcome");
     const Calculation second = korvel::Calculate(again.View());
     Require(second.kind == calculation.kind && second.rule == calculation.rule &&
-                second.error == calculation.error && second.result == calculation.result,
+                second.message == calculation.message && second.result == calculation.result,
             "the same texts gave a different calculation");
     return 0;
 }

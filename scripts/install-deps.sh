@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a group of make targets needs, and only those that are
 # missing, so a second run is quiet and quick. Usage: install-deps.sh GROUP...
+# libclang-rt-dev is the sanitizer and libFuzzer runtime of the default clang, whichever
+# version that is.
 # Groups: build (compile the calculator and its tests), run (open the window),
 #         test (every test, benchmark tool and checker that `make test` uses),
 #         package (build the Debian package: `make package`),
@@ -9,9 +11,9 @@ set -euo pipefail
 
 declare -A groups
 # python3 and clang-format are needed to configure: some tests are scripts, one checks formatting.
-groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev python3 clang-format git"
+groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev libfast-float-dev python3 clang-format git"
 groups[run]="qt6-base-dev libxcb1-dev qt6-qpa-plugins fonts-noto-cjk fonts-arphic-ukai"
-groups[test]="clang libclang-rt-14-dev xvfb xauth xdotool openbox x11-utils imagemagick hyperfine time desktop-file-utils appstream man-db groff-base dpkg-dev"
+groups[test]="clang libclang-rt-dev xvfb xauth xdotool openbox x11-utils imagemagick hyperfine time desktop-file-utils appstream man-db groff-base dpkg-dev"
 # The Debian package: dpkg-shlibdeps (dpkg-dev) works out its library dependencies.
 groups[package]="dpkg-dev"
 # The web page: Debian's clang and lld for wasm32-wasi with its libc, libc++ and runtime;

@@ -35,7 +35,7 @@ constexpr int TwipsToPixels(int twips) {
     return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
 }
 
-inline constexpr std::string_view kAttribution = "Korvel 2.03 · 电滚功率计算";
+inline constexpr std::string_view kAttribution = "Korvel " KORVEL_VERSION " · 电滚功率计算";
 
 // clang-format off
 inline constexpr std::array<ControlRecord, 19> kControls{{

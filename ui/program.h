@@ -9,7 +9,7 @@ namespace korvel::ui {
 class MainWindow;
 
 inline constexpr const char* kApplicationName = "Korvel";
-inline constexpr const char* kApplicationVersion = "2.03";
+inline constexpr const char* kApplicationVersion = KORVEL_VERSION;  // project(VERSION)
 
 // Before the QApplication exists. On Wayland a client cannot keep its window off the
 // taskbar, fix its place or centre itself, so when the user has not chosen a platform and
