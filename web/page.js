@@ -207,9 +207,13 @@
             return;
         }
         ++pending;
+        panelLines.setAttribute('aria-busy', 'true');
         calculatorReady.then((loaded) => {
             --pending;
             renderOutcome(loaded.calculate(texts));
+            if (pending === 0) {
+                panelLines.removeAttribute('aria-busy');
+            }
         });
     });
 

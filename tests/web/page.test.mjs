@@ -32,8 +32,17 @@ afterEach(async () => {
     assert.deepEqual(messages, [], 'console messages');
 });
 
+// A click of 计算功率, then its outcome drawn: a press before the module is ready is answered
+// once it is, with the panel busy until then.
 async function press(page) {
     await page.click('#Command1');
+    await drawn(page);
+}
+async function drawn(page) {
+    await page.waitForFunction(() => {
+        const lines = document.getElementById('Picture1-lines');
+        return lines.children.length > 0 && !lines.hasAttribute('aria-busy');
+    });
 }
 
 // The text lines of the panel, in order.
@@ -307,6 +316,7 @@ describe('the calculation', () => {
         assert.deepEqual(await panelTexts(page), []);
         await page.focus('#Command1');
         await page.keyboard.press('Enter');
+        await drawn(page);
         assert.deepEqual(await panelTexts(page), calcLines(WORKED_EXAMPLE));
         await page.fill('#Text2', '');
         await page.focus('#Command1');
