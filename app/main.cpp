@@ -1,15 +1,8 @@
 // Korvel: one fixed window that sizes the motorised drive pulley of a belt conveyor.
-// The program reads no command line of its own; argc and argv only go to Qt.
-#include <QApplication>
-
-#include "ui/main_window.h"
+// The program reads no command line: only its name goes on to Qt.
 #include "ui/program.h"
 
 int main(int argc, char* argv[]) {
-    korvel::ui::ChoosePlatform();
-    QApplication application(argc, argv);
-    korvel::ui::SetUpApplication();
-    const auto window = korvel::ui::CreateMainWindow();
-    korvel::ui::ShowMainWindow(*window);
-    return QApplication::exec();
+    // A program started with an empty argument list has no name in argv[0].
+    return korvel::ui::RunProgram(argc > 0 && argv[0] != nullptr ? argv[0] : "korvel");
 }

@@ -5,32 +5,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMessageLogContext>
 #include <QPixmap>
 #include <QPushButton>
-#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "ui/main_window.h"
 #include "ui/program.h"
+#include "ui/qt_messages.h"
 
 namespace {
-
-// Qt's notes about the session environment (no XDG_RUNTIME_DIR on a server) say nothing
-// about the picture; everything else goes through as usual.
-QtMessageHandler qtHandler = nullptr;
-
-void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths:"))) {
-        return;
-    }
-    if (qtHandler != nullptr) {
-        qtHandler(type, context, message);
-    } else {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-}
 
 void Pick(korvel::ui::MainWindow& window, const char* combo, const char* item) {
     auto* box = window.findChild<QComboBox*>(QString::fromLatin1(combo));
@@ -48,8 +32,11 @@ int main(int argc, char* argv[]) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Twice the size, so that the Chinese captions stay readable in a README.
     setenv("QT_SCALE_FACTOR", "2", 1);
-    qtHandler = qInstallMessageHandler(QuietHandler);
-    QApplication application(argc, argv);
+    korvel::ui::FilterQtMessages();
+    // Qt gets the program's name only: the file name is no option of Qt's.
+    int qtArgumentCount = 1;
+    QApplication application(qtArgumentCount, argv);
+    korvel::ui::StartFinished();
     korvel::ui::SetUpApplication();
     const auto window = korvel::ui::CreateMainWindow();
     korvel::ui::ShowMainWindow(*window);

@@ -21,7 +21,7 @@ struct ControlRecord {
     int height;
     std::string_view text;  // caption, or the start text of a field (empty)
     int tabIndex;           // position in the Tab order; labels and frames never take focus
-    int maxLength;          // characters a text box accepts; 0 for no limit
+    int maxLength;          // whole characters a text box accepts; 0 for no limit
 };
 
 inline constexpr std::string_view kWindowName = "Form1";

@@ -29,7 +29,7 @@ void InstallFonts() {
     for (const FaceMapping& mapping : kFaceMappings) {
         QFont::insertSubstitutions(ToQString(mapping.requested), StandInsFor(mapping.requested));
     }
-    QFont controls(ToQString(kControlsFamily));
+    QFont controls(ToQString(kControlsFace));
     controls.setPointSizeF(kControlsPointSize);
     QApplication::setFont(controls);
 }

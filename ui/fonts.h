@@ -1,9 +1,16 @@
 // The faces the window asks for, and the installed faces that stand in for them.
-// The result panel asks for "宋体" and "华文行楷" by name. Neither exists on a Linux desktop,
-// and without a mapping fontconfig picks a Latin face and borrows Chinese glyphs from
-// whatever CJK face it meets first, glyph by glyph. So the two names are mapped once, before
-// any widget exists, to free faces of the same styles: a Song (Ming) serif and a Kai brush
-// face. The controls use a Chinese sans face, so the captions never fall back.
+// The result panel asks for "宋体" and "华文行楷" by name, and the controls use the toolkit's
+// default face, which on the users' systems is 宋体 at 9 pt. Neither face exists on a Linux
+// desktop, and without a mapping fontconfig picks a Latin face and borrows Chinese glyphs
+// from whatever CJK face it meets first, glyph by glyph.
+//
+// The panel's texts and the captions are laid out for 宋体's proportions: a Latin letter,
+// digit or blank is exactly half a Chinese character wide and a line is about one em high.
+// The blanks in "电  滚  功  率" line its "=" up with "电滚园周驱动力 =", the captions' blanks
+// line their colons up, and each capacity message just fits the panel at its size. So the
+// two names are mapped, once and before any widget exists, to free faces made for GB 2312
+// text with exactly these proportions; Noto, whose Latin is proportional and whose line is
+// 1.44 em, is only the last resort.
 #pragma once
 
 #include <QFont>
@@ -11,22 +18,26 @@
 #include <array>
 #include <string_view>
 
+#include "calc/panel_outcome.h"
+
 namespace korvel::ui {
 
 struct FaceMapping {
     std::string_view requested;                 // the face name the panel asks for
-    std::array<std::string_view, 2> installed;  // stand-ins, best first
+    std::array<std::string_view, 3> installed;  // stand-ins, best first
 };
 
-// Song style: Noto Serif CJK SC (fonts-noto-cjk). Kai style: AR PL UKai CN
-// (fonts-arphic-ukai), a brush face close in spirit to a running-script Kai.
+// Song: AR PL SungtiL GB (fonts-arphic-gbsn00lp), else AR PL UMing CN (fonts-arphic-uming),
+// whose line is 1.05 em. Kai: AR PL KaitiM GB (fonts-arphic-gkai00mp), the Kai counterpart of
+// SungtiL GB, else AR PL UKai CN (fonts-arphic-ukai).
 inline constexpr std::array<FaceMapping, 2> kFaceMappings{{
-    {"宋体", {"Noto Serif CJK SC", "Noto Sans CJK SC"}},
-    {"华文行楷", {"AR PL UKai CN", "Noto Serif CJK SC"}},
+    {kFaceSongTi, {"AR PL SungtiL GB", "AR PL UMing CN", "Noto Serif CJK SC"}},
+    {kFaceXingKai, {"AR PL KaitiM GB", "AR PL UKai CN", "Noto Serif CJK SC"}},
 }};
 
-// The controls' face and size when no font is set on them.
-inline constexpr std::string_view kControlsFamily = "Noto Sans CJK SC";
+// The controls' face and size when no font is set on them: the users' toolkit default,
+// which the mapping above turns into the Song stand-in.
+inline constexpr std::string_view kControlsFace = kFaceSongTi;
 inline constexpr double kControlsPointSize = 9;
 
 // Registers the stand-ins with Qt's font matching and sets the application's default font.

@@ -17,6 +17,7 @@
 #include "calc/calculation.h"
 #include "ui/artwork.h"
 #include "ui/control_table.h"
+#include "ui/fields.h"
 #include "ui/result_panel.h"
 #include "ui/toolkit.h"
 
@@ -60,12 +61,12 @@ MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), calculator_(&Calculat
     }
     panel_ = Find<ResultPanel>("Picture1");
     logo_ = Find<QLabel>("Picture2");
-    text1_ = Find<QLineEdit>("Text1");
-    text2_ = Find<QLineEdit>("Text2");
-    text3_ = Find<QLineEdit>("Text3");
-    combo1_ = Find<QComboBox>("Combo1");
-    combo2_ = Find<QComboBox>("Combo2");
-    combo3_ = Find<QComboBox>("Combo3");
+    widthBox_ = Find<QComboBox>("Combo2");
+    speedBox_ = Find<QComboBox>("Combo1");
+    diameterBox_ = Find<QComboBox>("Combo3");
+    lengthField_ = Find<QLineEdit>("Text1");
+    capacityField_ = Find<QLineEdit>("Text2");
+    liftField_ = Find<QLineEdit>("Text3");
     ApplyStacking();
     ApplyTabOrder();
 
@@ -73,7 +74,7 @@ MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), calculator_(&Calculat
             [this] { OnCalculateClick(); });
     connect(Find<QPushButton>("Command2"), &QPushButton::clicked, this, [this] { OnExitClick(); });
     // The first field to type into when the window first shows.
-    text1_->setFocus(Qt::OtherFocusReason);
+    lengthField_->setFocus(Qt::OtherFocusReason);
 }
 
 template <class Widget>
@@ -109,8 +110,10 @@ QWidget* MainWindow::Create(std::string_view name) {
             break;
         case ControlKind::CommandButton: {
             auto* button = new QPushButton(text, parent);
-            // Neither button answers Enter or Esc.
-            button->setAutoDefault(false);
+            // Enter on the focused button presses it, as everywhere on the users' desktop.
+            // Outside a QDialog that is all autoDefault does: no button becomes the default
+            // one, so Enter in a field presses nothing, and Esc closes nothing.
+            button->setAutoDefault(true);
             button->setDefault(false);
             widget = button;
             break;
@@ -119,7 +122,7 @@ QWidget* MainWindow::Create(std::string_view name) {
             widget = new QGroupBox(parent);
             break;
         case ControlKind::ComboBox: {
-            auto* combo = new QComboBox(parent);
+            auto* combo = new ListField(parent);
             combo->setEditable(true);
             // The list keeps the order of adding; what is typed is read, never added, and
             // never completed from the list behind the user's back.
@@ -130,7 +133,7 @@ QWidget* MainWindow::Create(std::string_view name) {
         }
         case ControlKind::TextBox: {
             auto* field = new QLineEdit(parent);
-            field->setMaxLength(record.maxLength);
+            field->setValidator(new CharacterLimit(record.maxLength, field));
             widget = field;
             break;
         }
@@ -192,12 +195,12 @@ void MainWindow::Load() {
 void MainWindow::OnCalculateClick() {
     PreparePanel(*panel_, *logo_);
     // The texts stay alive for the whole calculation: InputTexts only views them.
-    const std::string width = ReadText(*combo2_);
-    const std::string speed = ReadText(*combo1_);
-    const std::string diameter = ReadText(*combo3_);
-    const std::string length = ReadText(*text1_);
-    const std::string capacity = ReadText(*text2_);
-    const std::string lift = ReadText(*text3_);
+    const std::string width = ReadText(*widthBox_);
+    const std::string speed = ReadText(*speedBox_);
+    const std::string diameter = ReadText(*diameterBox_);
+    const std::string length = ReadText(*lengthField_);
+    const std::string capacity = ReadText(*capacityField_);
+    const std::string lift = ReadText(*liftField_);
     const InputTexts texts{.width = width,
                            .speed = speed,
                            .diameter = diameter,

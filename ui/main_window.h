@@ -50,12 +50,13 @@ class MainWindow : public QWidget {
 
     ResultPanel* panel_ = nullptr;
     QLabel* logo_ = nullptr;
-    QLineEdit* text1_ = nullptr;
-    QLineEdit* text2_ = nullptr;
-    QLineEdit* text3_ = nullptr;
-    QComboBox* combo1_ = nullptr;
-    QComboBox* combo2_ = nullptr;
-    QComboBox* combo3_ = nullptr;
+    // The six input fields, top of the window down (their Qt object names in the comments).
+    QComboBox* widthBox_ = nullptr;       // Combo2, belt width, mm
+    QComboBox* speedBox_ = nullptr;       // Combo1, belt speed, m/s
+    QComboBox* diameterBox_ = nullptr;    // Combo3, drum diameter, mm
+    QLineEdit* lengthField_ = nullptr;    // Text1, horizontal projected length, mm
+    QLineEdit* capacityField_ = nullptr;  // Text2, conveying capacity, t/h
+    QLineEdit* liftField_ = nullptr;      // Text3, lift height, mm
     Calculator calculator_;
 };
 

@@ -8,6 +8,7 @@
 #include "ui/desktop_window.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
+#include "ui/qt_messages.h"
 
 namespace korvel::ui {
 namespace {
@@ -43,6 +44,20 @@ std::unique_ptr<MainWindow> CreateMainWindow() {
 void ShowMainWindow(MainWindow& window) {
     PlaceOnDesktop(window);
     window.show();
+}
+
+int RunProgram(const char* programName) {
+    ChoosePlatform();
+    FilterQtMessages();
+    // QApplication keeps references to both for as long as it lives.
+    int argumentCount = 1;
+    char* arguments[] = {const_cast<char*>(programName), nullptr};
+    QApplication application(argumentCount, arguments);
+    StartFinished();
+    SetUpApplication();
+    const auto window = CreateMainWindow();
+    ShowMainWindow(*window);
+    return QApplication::exec();
 }
 
 }  // namespace korvel::ui

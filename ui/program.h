@@ -1,5 +1,5 @@
-// Start-up: the pieces app/main.cpp runs in order, shared with the tests and the snapshot
-// tool so that they start the window exactly as the program does.
+// Start-up: the program as app/main.cpp runs it, and its pieces, shared with the tests and
+// the snapshot tool so that they start the window exactly as the program does.
 #pragma once
 
 #include <memory>
@@ -25,5 +25,12 @@ std::unique_ptr<MainWindow> CreateMainWindow();
 
 // Shows the window centred on the screen, with the desktop hints, focus in Text1.
 void ShowMainWindow(MainWindow& window);
+
+// The whole program: platform, Qt's messages, the application, the window, the event loop;
+// returns the exit status. The window reads no command line: Qt is handed the program's
+// name only, so its own options (-reverse, -style, -platform...) do nothing, while its
+// environment variables work as Qt documents them. Without a usable display the process
+// ends here with one line on standard error and status 1.
+int RunProgram(const char* programName);
 
 }  // namespace korvel::ui

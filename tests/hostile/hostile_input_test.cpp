@@ -12,8 +12,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +23,7 @@
 
 #include "calc/calculation.h"
 #include "tests/ui/support.h"
+#include "ui/fields.h"
 #include "ui/main_window.h"
 #include "ui/program.h"
 #include "ui/result_panel.h"
@@ -117,6 +120,17 @@ QLineEdit* EditOf(const MainWindow& window, const char* name) {
     return window.findChild<QLineEdit*>(objectName);
 }
 
+// The length limit of a text box in whole characters; a combo box's field has none.
+qsizetype LimitOf(const QLineEdit& field) {
+    const auto* limit = dynamic_cast<const CharacterLimit*>(field.validator());
+    return limit != nullptr ? limit->Limit() : std::numeric_limits<qsizetype>::max();
+}
+
+// The first `count` characters of a text, a surrogate pair counted as one.
+QString FirstCharacters(const QString& text, qsizetype count) {
+    return QString::fromStdU32String(text.toStdU32String().substr(0, std::size_t(count)));
+}
+
 // Replaces the field's text the way a user does: select all, delete, then type or paste.
 // The field keeps what its length limit lets in.
 void Enter(QLineEdit& field, const QString& text, Entry entry) {
@@ -131,9 +145,9 @@ void Enter(QLineEdit& field, const QString& text, Entry entry) {
             QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
         }
     }
-    // The text really arrived, cut only by the field's length limit: else the click would
-    // test some other text.
-    QCOMPARE(field.text(), text.left(field.maxLength()));
+    // The text really arrived, cut only by the field's length limit, which counts whole
+    // characters: else the click would test some other text.
+    QCOMPARE(field.text(), FirstCharacters(text, LimitOf(field)));
 }
 
 std::size_t TextLineCount(const PanelOutcome& outcome) {
@@ -146,7 +160,7 @@ std::size_t TextLineCount(const PanelOutcome& outcome) {
 
 }  // namespace
 
-class HostileInputTest : public QObject {
+class HostileInputTest : public WindowFixture {
     Q_OBJECT
 
   private Q_SLOTS:
@@ -159,14 +173,15 @@ class HostileInputTest : public QObject {
   private:
     // Clicks Command1 and checks what must hold after every click, whatever the fields hold.
     void ClickAndCheck(const QString& where);
-
-    std::unique_ptr<MainWindow> window_;
 };
 
+// The fixture's fresh window, with the worked example typed in.
 void HostileInputTest::init() {
     QtComplaints().clear();
-    window_ = OpenWindow();
-    QVERIFY(window_ != nullptr);
+    WindowFixture::init();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
         QLineEdit* field = EditOf(*window_, kFieldNames[i]);
         QVERIFY2(field != nullptr, kFieldNames[i]);
@@ -178,7 +193,7 @@ void HostileInputTest::init() {
 }
 
 void HostileInputTest::cleanup() {
-    window_.reset();
+    WindowFixture::cleanup();
     QVERIFY2(QtComplaints().isEmpty(), qPrintable(QtComplaints().join(QStringLiteral("\n"))));
 }
 
@@ -205,8 +220,10 @@ void HostileInputTest::ClickAndCheck(const QString& where) {
                            .lift = texts[3]};
     const std::optional<PanelOutcome>& kept = window_->Panel().Kept();
     QVERIFY2(kept.has_value(), qPrintable(where + QStringLiteral(": the panel keeps nothing")));
-    QVERIFY2(*kept == CalculateOutcome(input),
-             qPrintable(where + QStringLiteral(": the panel keeps another outcome")));
+    if (!(*kept == CalculateOutcome(input))) {
+        QFAIL(qPrintable(QStringLiteral("%1: the panel keeps %2\n   but the fields give %3")
+                             .arg(where, Describe(*kept), Describe(CalculateOutcome(input)))));
+    }
     QVERIFY2(!kept->steps.empty() && kept->steps.back().kind == StepKind::TextLine &&
                  !kept->steps.back().text.empty(),
              qPrintable(where + QStringLiteral(": the outcome ends without a text line")));
@@ -246,7 +263,7 @@ void HostileInputTest::eachFieldTakesEachText() {
     }
     const PanelOutcome first = *window_->Panel().Kept();
     ClickAndCheck(QString::fromLatin1(name) + QStringLiteral(", second click"));
-    QVERIFY(*window_->Panel().Kept() == first);
+    QCOMPARE(*window_->Panel().Kept(), first);
 }
 
 // One window for a long session: every text goes into every field in turn and stays there,

@@ -49,8 +49,8 @@ EXECUTABLES = {"usr/bin/korvel", "usr/bin/korvel-calc"}
 
 # Packages the control file must name: the two font packages that the window's face
 # mapping relies on, and some that only dpkg-shlibdeps puts there (so it ran).
-REQUIRED_DEPENDS = ["fonts-noto-cjk", "fonts-arphic-ukai", "libqt6widgets6", "libqt6gui6",
-                    "libqt6core6", "libc6", "libstdc++6", "libxcb1"]
+REQUIRED_DEPENDS = ["fonts-arphic-gbsn00lp", "fonts-arphic-gkai00mp", "libqt6widgets6",
+                    "libqt6gui6", "libqt6core6", "libc6", "libstdc++6", "libxcb1"]
 
 WORKED_EXAMPLE = ["--width", "800", "--speed", "1.6", "--diameter", "500",
                   "--length", "50000", "--capacity", "200", "--lift", "5000"]

@@ -1,25 +1,23 @@
 #pragma once
 
-#include <QObject>
-#include <memory>
-
-#include "ui/main_window.h"
+#include "support.h"
 
 namespace korvel::ui::test {
 
-class FontTest : public QObject {
+// The faces the window draws with and what their proportions do to the layout: which
+// installed face draws each glyph, the columns that the blanks of the texts line up, and
+// which panel messages fit the panel's inner width.
+class FontTest : public WindowFixture {
     Q_OBJECT
 
   private Q_SLOTS:
-    void init();
-    void cleanup();
-
     void outcomeGlyphsComeFromTheMappedFace_data();
     void outcomeGlyphsComeFromTheMappedFace();
-    void captionsUseTheChineseSansFace();
-
-  private:
-    std::unique_ptr<MainWindow> window_;
+    void controlsUseTheSongStandInAtNinePoints();
+    void resultEqualsSignsStandInOneColumn();
+    void captionColonsStandInOneColumn();
+    void messagesThatFitAreDrawnWhole_data();
+    void messagesThatFitAreDrawnWhole();
 };
 
 }  // namespace korvel::ui::test

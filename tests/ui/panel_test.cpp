@@ -29,27 +29,50 @@ qreal LineHeight(const QWidget& panel, qreal pointSize, const QString& face) {
 
 }  // namespace
 
-void PanelTest::init() {
-    window_ = OpenWindow();
-    QVERIFY(window_ != nullptr);
-}
-
-void PanelTest::cleanup() {
-    window_.reset();
-}
-
 void PanelTest::logoCoversThePanelAtStart() {
     QLabel& logo = window_->Logo();
     QVERIFY(logo.isVisible());
     QCOMPARE(logo.pixmap().size(), QSize(257, 191));
     // The logo hides the green ground: the inner area is not all ground.
     const QImage inner = PanelInner(*window_);
-    QVERIFY(!RowsAreGround(inner, 0, inner.height()));
+    QVERIFY2(!ExpectGround(inner, 0, inner.height()).isEmpty(), "the panel shows bare green");
     // Its parts beyond the panel's inner area are cut off: the border keeps its shades.
     const QImage whole = window_->Panel().grab().toImage();
     const QRgb corner = whole.pixel(whole.width() - 1, whole.height() - 1);
     const QRgb border = whole.pixel(whole.width() - 1, whole.height() / 2);
     QCOMPARE(qGray(corner), qGray(border));
+}
+
+// The panel shows the top-left 221 x 173 pixels of the 257 x 191 logo: its subject and
+// lettering lie there, and the part the panel cuts off is bare background.
+void PanelTest::logoSubjectLiesInTheShownPart() {
+    const QSize shown = window_->Panel().contentsRect().size();
+    QCOMPARE(shown, QSize(221, 173));
+    const QImage logo = window_->Logo().pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(logo.size(), QSize(257, 191));
+    const QRgb background = logo.pixel(logo.width() - 1, logo.height() - 1);
+    QRect drawn;
+    for (int y = 0; y < logo.height(); ++y) {
+        for (int x = 0; x < logo.width(); ++x) {
+            if (logo.pixel(x, y) != background) {
+                drawn |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    QVERIFY2(QRect(QPoint(0, 0), shown).contains(drawn),
+             qPrintable(QStringLiteral("the logo's drawing spans (%1, %2) to (%3, %4), beyond the "
+                                       "%5 x %6 pixels the panel shows")
+                            .arg(drawn.left())
+                            .arg(drawn.top())
+                            .arg(drawn.right())
+                            .arg(drawn.bottom())
+                            .arg(shown.width())
+                            .arg(shown.height())));
+    // And it fills that part, not a corner of it.
+    QVERIFY2(drawn.width() >= shown.width() * 3 / 4 && drawn.height() >= shown.height() * 3 / 4,
+             qPrintable(QStringLiteral("the logo's drawing is only %1 x %2 pixels")
+                            .arg(drawn.width())
+                            .arg(drawn.height())));
 }
 
 void PanelTest::clickShowsOutcome_data() {
@@ -111,15 +134,14 @@ void PanelTest::clickShowsOutcome() {
         const int top = int(std::floor(qreal(i) * height));
         const int bottom = int(std::ceil(qreal(i + 1) * height));
         if (lines[i].isEmpty()) {
-            QVERIFY2(RowsAreGround(inner, top + 1, bottom - 1),
-                     qPrintable(QStringLiteral("ink on empty line %1").arg(i + 1)));
+            KORVEL_EXPECT(QStringLiteral("empty line %1").arg(i + 1),
+                          ExpectGround(inner, top + 1, bottom - 1));
         } else {
-            QVERIFY2(RowsHaveInk(inner, top, bottom),
-                     qPrintable(QStringLiteral("no ink on line %1").arg(i + 1)));
+            KORVEL_EXPECT(QStringLiteral("text line %1").arg(i + 1), ExpectInk(inner, top, bottom));
         }
     }
     const int end = int(std::ceil(qreal(lines.size()) * height));
-    QVERIFY2(RowsAreGround(inner, end + 1, inner.height()), "ink below the last line");
+    KORVEL_EXPECT("below the last line", ExpectGround(inner, end + 1, inner.height()));
 
     // The message starts at its indent: column n, each column one average character wide.
     QFont font(face);
@@ -150,9 +172,9 @@ void PanelTest::secondClickLeavesNothingOfTheFirst() {
     const qreal height = LineHeight(window_->Panel(), 20, "华文行楷");
     const int top = int(std::floor(2 * height));
     const int bottom = int(std::ceil(3 * height));
-    QVERIFY(RowsAreGround(inner, 0, top - 1));
-    QVERIFY(RowsHaveInk(inner, top, bottom));
-    QVERIFY(RowsAreGround(inner, bottom + 1, inner.height()));
+    KORVEL_EXPECT("above the message", ExpectGround(inner, 0, top - 1));
+    KORVEL_EXPECT("the message", ExpectInk(inner, top, bottom));
+    KORVEL_EXPECT("below the message", ExpectGround(inner, bottom + 1, inner.height()));
     QCOMPARE(window_->Panel().Kept()->steps.size(), size_t(3));
 }
 
@@ -166,7 +188,7 @@ void PanelTest::logoNeverComesBack() {
         QVERIFY(window_->Panel().isVisible());
         // No logo pixel is left: the top rows, above every outcome's first text line, are
         // bare ground.
-        QVERIFY(RowsAreGround(PanelInner(*window_), 0, 20));
+        KORVEL_EXPECT("above the first line", ExpectGround(PanelInner(*window_), 0, 20));
     }
     window_->hide();
     window_->show();
@@ -178,7 +200,7 @@ void PanelTest::drawingSurvivesRepaint() {
     TypeFields(*window_, WorkedExample());
     ClickCalculate(*window_);
     const QImage before = PanelInner(*window_);
-    QVERIFY(RowsHaveInk(before, 0, before.height()));
+    KORVEL_EXPECT("the result lines", ExpectInk(before, 0, before.height()));
     // Hidden and shown again (as when covered or minimised and restored): the panel draws
     // the kept outcome again.
     window_->hide();
@@ -213,8 +235,9 @@ void PanelTest::longLinesAreCutOffNotWrapped() {
     }
     QVERIFY(inkAtRightEdge);
     // ... and does not continue on the next line, so the third line keeps its place.
-    QVERIFY(RowsAreGround(inner, int(std::ceil(height)) + 1, int(2 * height) - 1));
-    QVERIFY(RowsHaveInk(inner, int(2 * height), int(3 * height)));
+    KORVEL_EXPECT("the empty line after the long one",
+                  ExpectGround(inner, int(std::ceil(height)) + 1, int(2 * height) - 1));
+    KORVEL_EXPECT("the third line", ExpectInk(inner, int(2 * height), int(3 * height)));
     // Nothing is drawn on the border: its right column keeps the system's shade.
     const QImage whole = panel.grab().toImage();
     for (int y = 0; y < whole.height(); ++y) {
@@ -240,7 +263,8 @@ void PanelTest::linesBelowTheBottomAreCutOff() {
             QVERIFY2(!IsInk(whole.pixel(x, y)), "ink on the bottom border");
         }
     }
-    QVERIFY(RowsHaveInk(PanelInner(*window_), inner.height() - 8, inner.height()));
+    KORVEL_EXPECT("the lowest rows",
+                  ExpectInk(PanelInner(*window_), inner.height() - 8, inner.height()));
 }
 
 void PanelTest::calculationFaultIsShownAndWindowStays() {
@@ -257,8 +281,8 @@ void PanelTest::calculationFaultIsShownAndWindowStays() {
     QCOMPARE(QString::fromStdString(kept->steps[4].text), QStringLiteral("计算出错，请检查输入"));
     const QImage inner = PanelInner(*window_);
     const qreal height = LineHeight(window_->Panel(), 15, "宋体");
-    QVERIFY(RowsAreGround(inner, 0, int(4 * height) - 1));
-    QVERIFY(RowsHaveInk(inner, int(4 * height), int(5 * height)));
+    KORVEL_EXPECT("the four empty lines", ExpectGround(inner, 0, int(4 * height) - 1));
+    KORVEL_EXPECT("the fault text", ExpectInk(inner, int(4 * height), int(5 * height)));
 }
 
 }  // namespace korvel::ui::test

@@ -1,20 +1,15 @@
 #pragma once
 
-#include <QObject>
-#include <memory>
-
-#include "ui/main_window.h"
+#include "support.h"
 
 namespace korvel::ui::test {
 
-class PanelTest : public QObject {
+class PanelTest : public WindowFixture {
     Q_OBJECT
 
   private Q_SLOTS:
-    void init();
-    void cleanup();
-
     void logoCoversThePanelAtStart();
+    void logoSubjectLiesInTheShownPart();
     void clickShowsOutcome_data();
     void clickShowsOutcome();
     void secondClickLeavesNothingOfTheFirst();
@@ -23,9 +18,6 @@ class PanelTest : public QObject {
     void longLinesAreCutOffNotWrapped();
     void linesBelowTheBottomAreCutOff();
     void calculationFaultIsShownAndWindowStays();
-
-  private:
-    std::unique_ptr<MainWindow> window_;
 };
 
 }  // namespace korvel::ui::test

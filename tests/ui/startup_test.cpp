@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMetaObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTest>
 #include <cstring>
@@ -75,6 +76,7 @@ void StartupTest::endsWithStatusZero_data() {
     QTest::newRow("Command2") << "command2";
     QTest::newRow("close box") << "close";
     QTest::newRow("Command2 after a calculation") << "calculate-command2";
+    QTest::newRow("Enter on the focused Command2") << "enter-command2";
 }
 
 void StartupTest::endsWithStatusZero() {
@@ -94,6 +96,69 @@ void StartupTest::endsWithStatusZero() {
     // The marker the child writes after the event loop ends: it ended through Qt, not by a
     // crash or a call to exit() somewhere else.
     QCOMPARE(child.readAllStandardOutput(), QByteArray("ended\n"));
+}
+
+void StartupTest::noUsableDisplayGivesOneLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");  // NAME=value sets, NAME alone unsets
+    QTest::addColumn<QString>("line");             // the whole of standard error
+    const QStringList noSession = {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"};
+    QTest::newRow("no X server at :999")
+        << QStringList() << noSession + QStringList{"DISPLAY=:999"}
+        << "korvel: cannot open the display :999: no X server accepts a connection there\n";
+    QTest::newRow("no DISPLAY") << QStringList() << noSession + QStringList{"DISPLAY"}
+                                << "korvel: cannot open a display: DISPLAY is not set (Korvel "
+                                   "needs an X11 or Wayland desktop session)\n";
+    QTest::newRow("not a display name")
+        << QStringList() << noSession + QStringList{"DISPLAY=nonsense"}
+        << "korvel: cannot open the display nonsense: that is not the name of an X display\n";
+    QTest::newRow("QT_QPA_PLATFORM=bogus")
+        << QStringList() << QStringList{"DISPLAY=:999", "QT_QPA_PLATFORM=bogus"}
+        << "korvel: cannot open the display: Qt has no platform plugin \"bogus\" "
+           "(QT_QPA_PLATFORM=bogus); installed: ";
+    // Qt's own options are no options of Korvel's: -platform offscreen would open the window
+    // off screen and never end.
+    QTest::newRow("Qt options on the command line are not read")
+        << QStringList{"-platform", "offscreen", "-display", ":0"}
+        << noSession + QStringList{"DISPLAY=:999"}
+        << "korvel: cannot open the display :999: no X server accepts a connection there\n";
+}
+
+// One line on standard error, status 1, an ordinary exit (no abort, so no core file), and
+// none of Qt's advice to reinstall the application.
+void StartupTest::noUsableDisplayGivesOneLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(QString, line);
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const QString& setting : environment) {
+        const qsizetype equals = setting.indexOf(QLatin1Char('='));
+        if (equals < 0) {
+            variables.remove(setting);
+        } else {
+            variables.insert(setting.left(equals), setting.mid(equals + 1));
+        }
+    }
+    QProcess korvel;
+    korvel.setProcessEnvironment(variables);
+    korvel.start(QStringLiteral(KORVEL_PROGRAM), arguments);
+    QVERIFY(korvel.waitForStarted());
+    if (!korvel.waitForFinished(60000)) {
+        korvel.kill();
+        korvel.waitForFinished();
+        QFAIL("korvel did not end: it opened a window somewhere");
+    }
+    const QString said = QString::fromLocal8Bit(korvel.readAllStandardError());
+    QVERIFY2(korvel.exitStatus() == QProcess::NormalExit,
+             qPrintable(QStringLiteral("korvel crashed; it said: ") + said));
+    QCOMPARE(korvel.exitCode(), 1);
+    QCOMPARE(said.count(QLatin1Char('\n')), 1);
+    QVERIFY2(
+        said.startsWith(line),
+        qPrintable(
+            QStringLiteral("korvel said \"%1\", not \"%2\"").arg(said.trimmed(), line.trimmed())));
+    QVERIFY(!said.contains(QLatin1String("einstall")));
+    QCOMPARE(korvel.readAllStandardOutput(), QByteArray());
 }
 
 int RunProgramAndEnd(int argc, char* argv[], const char* way) {
@@ -116,6 +181,9 @@ int RunProgramAndEnd(int argc, char* argv[], const char* way) {
             } else if (action == "calculate-command2") {
                 QTest::mouseClick(calculate, Qt::LeftButton);
                 QTest::mouseClick(exit, Qt::LeftButton);
+            } else if (action == "enter-command2") {
+                exit->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(exit, Qt::Key_Return);
             }
         },
         Qt::QueuedConnection);

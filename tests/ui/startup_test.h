@@ -4,8 +4,9 @@
 
 namespace korvel::ui::test {
 
-// Start-up and exit: the platform the program asks Qt for, and the program's own start-up
-// run in a child process of this test executable and ended the way a user would.
+// Start-up and exit: the platform the program asks Qt for; the program's own start-up run
+// in a child process of this test executable and ended the way a user would; and the real
+// korvel started where it finds no usable display.
 class StartupTest : public QObject {
     Q_OBJECT
 
@@ -14,6 +15,8 @@ class StartupTest : public QObject {
     void platformChoice();
     void endsWithStatusZero_data();
     void endsWithStatusZero();
+    void noUsableDisplayGivesOneLine_data();
+    void noUsableDisplayGivesOneLine();
 };
 
 // The child's side: starts the window as app/main.cpp does, then ends it by `way`.

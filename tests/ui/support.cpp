@@ -1,13 +1,60 @@
 #include "support.h"
 
 #include <QTest>
+#include <algorithm>
+#include <string_view>
 
 #include "ui/program.h"
 
+namespace korvel {
+
+char* toString(const PanelOutcome& outcome) {
+    return qstrdup(ui::test::Describe(outcome).toUtf8().constData());
+}
+
+}  // namespace korvel
+
 namespace korvel::ui::test {
 
+QString Describe(const PanelOutcome& outcome) {
+    QString text =
+        QStringLiteral("%1 pt %2:")
+            .arg(double(outcome.fontSize))
+            .arg(QString::fromUtf8(outcome.fontFace.data(), qsizetype(outcome.fontFace.size())));
+    QStringList parts;
+    int empty = 0;
+    const auto endEmptyRun = [&] {
+        if (empty > 0) {
+            parts.append(empty == 1 ? QStringLiteral("1 empty line")
+                                    : QStringLiteral("%1 empty lines").arg(empty));
+            empty = 0;
+        }
+    };
+    for (const PrintStep& step : outcome.steps) {
+        if (step.kind == StepKind::EmptyLine) {
+            ++empty;
+            continue;
+        }
+        endEmptyRun();
+        const std::string_view line = step.text;
+        QString part =
+            QStringLiteral("\"%1\"").arg(QString::fromUtf8(line.data(), qsizetype(line.size())));
+        if (step.indent != 0) {
+            part += QStringLiteral(" at indent %1").arg(step.indent);
+        }
+        parts.append(part);
+    }
+    endEmptyRun();
+    return text + QLatin1Char(' ') + parts.join(QStringLiteral(", "));
+}
+
 Fields WorkedExample() {
-    return {"800", "1.6", "500", "50000", "200", "5000"};
+    return {.width = "800",
+            .speed = "1.6",
+            .diameter = "500",
+            .length = "50000",
+            .capacity = "200",
+            .lift = "5000"};
 }
 
 QStringList WorkedExampleLines() {
@@ -26,6 +73,15 @@ std::unique_ptr<MainWindow> OpenWindow() {
     return window;
 }
 
+void WindowFixture::init() {
+    window_ = OpenWindow();
+    QVERIFY2(window_ != nullptr, "the window did not open");
+}
+
+void WindowFixture::cleanup() {
+    window_.reset();
+}
+
 namespace {
 
 void TypeInto(QLineEdit& field, const QString& text) {
@@ -33,6 +89,11 @@ void TypeInto(QLineEdit& field, const QString& text) {
     field.selectAll();
     QTest::keyClick(&field, Qt::Key_Delete);
     QTest::keyClicks(&field, text);
+}
+
+QString Rows(int top, int bottom) {
+    return bottom - top == 1 ? QStringLiteral("row %1").arg(top)
+                             : QStringLiteral("rows %1 to %2").arg(top).arg(bottom - 1);
 }
 
 }  // namespace
@@ -63,26 +124,35 @@ bool IsGround(QRgb pixel) {
     return (pixel & 0xffffff) == (qRgb(0, 255, 0) & 0xffffff);
 }
 
-bool RowsHaveInk(const QImage& image, int top, int bottom) {
-    for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y) {
+QString ExpectInk(const QImage& image, int top, int bottom) {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, image.height());
+    for (int y = top; y < bottom; ++y) {
         for (int x = 0; x < image.width(); ++x) {
             if (IsInk(image.pixel(x, y))) {
-                return true;
+                return {};
             }
         }
     }
-    return false;
+    return QStringLiteral("no ink in %1 of the panel").arg(Rows(top, bottom));
 }
 
-bool RowsAreGround(const QImage& image, int top, int bottom) {
-    for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y) {
+QString ExpectGround(const QImage& image, int top, int bottom) {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, image.height());
+    for (int y = top; y < bottom; ++y) {
         for (int x = 0; x < image.width(); ++x) {
             if (!IsGround(image.pixel(x, y))) {
-                return false;
+                return QStringLiteral(
+                           "%1 of the panel should be bare green, but pixel (%2, %3) is %4")
+                    .arg(Rows(top, bottom))
+                    .arg(x)
+                    .arg(y)
+                    .arg(QColor(image.pixel(x, y)).name());
             }
         }
     }
-    return true;
+    return {};
 }
 
 }  // namespace korvel::ui::test

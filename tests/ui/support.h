@@ -1,5 +1,6 @@
-// What the window tests share: a fresh, shown window per test, typing into the six fields,
-// clicking, and reading the result panel's pixels.
+// What the window tests share: the fixture that gives each test a fresh, shown window,
+// typing into the six fields, clicking, and reading the result panel's pixels. The checks
+// of pixels return what they found, so that a failing test says where and what.
 #pragma once
 
 #include <QComboBox>
@@ -7,13 +8,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaType>
+#include <QObject>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
+#include "calc/panel_outcome.h"
 #include "ui/main_window.h"
 #include "ui/result_panel.h"
+
+namespace korvel {
+// How QCOMPARE prints an outcome: as Describe below.
+char* toString(const PanelOutcome& outcome);
+}  // namespace korvel
 
 namespace korvel::ui::test {
 
@@ -27,12 +35,29 @@ struct Fields {
     QString lift;      // Text3
 };
 
+// An outcome in one line: its font, then its lines, e.g.
+// 15 pt 宋体: 4 empty lines, "此规格输送量不大于397T"
+QString Describe(const PanelOutcome& outcome);
+
 // The worked example of the calculation and the three lines it shows.
 Fields WorkedExample();
 QStringList WorkedExampleLines();
 
 // A window built, loaded and shown as the program does it, and exposed.
 std::unique_ptr<MainWindow> OpenWindow();
+
+// The base of the window test classes: each test function gets a fresh window, opened as
+// the program opens it, in window_, and it is closed after the test.
+class WindowFixture : public QObject {
+    Q_OBJECT
+
+  protected Q_SLOTS:
+    void init();
+    void cleanup();
+
+  protected:
+    std::unique_ptr<MainWindow> window_;
+};
 
 template <class Widget>
 Widget* Control(const MainWindow& window, const char* name) {
@@ -49,10 +74,23 @@ QImage PanelInner(const MainWindow& window);
 // Text ink: red enough and not green. Anti-aliased edges over the green ground mix the two.
 bool IsInk(QRgb pixel);
 bool IsGround(QRgb pixel);
-// Rows [top, bottom) of the image: whether any pixel is ink / every pixel is ground.
-bool RowsHaveInk(const QImage& image, int top, int bottom);
-bool RowsAreGround(const QImage& image, int top, int bottom);
+
+// Rows [top, bottom) of the image. Each returns an empty text when the rows are as asked,
+// else what is wrong and where, e.g. "no ink in rows 40 to 59".
+QString ExpectInk(const QImage& image, int top, int bottom);
+QString ExpectGround(const QImage& image, int top, int bottom);
+
+// Fails the test with what such a check found, e.g. "worked example, line 4: no ink in
+// rows 39 to 51 of the panel".
+#define KORVEL_EXPECT(where, check)                                              \
+    do {                                                                         \
+        const QString failure_ = (check);                                        \
+        if (!failure_.isEmpty()) {                                               \
+            QFAIL(qPrintable(QString(where) + QStringLiteral(": ") + failure_)); \
+        }                                                                        \
+    } while (false)
 
 }  // namespace korvel::ui::test
 
 Q_DECLARE_METATYPE(korvel::ui::test::Fields)
+Q_DECLARE_METATYPE(korvel::PanelOutcome)

@@ -1,25 +1,19 @@
 // The window as the user meets it: controls in their places, the Load event's lists, the
-// length limits, the Tab order, and keys that must do nothing.
+// length limits, the Tab order, keys that must do nothing, Enter on a button and the wheel.
+#include "window_test.h"
+
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLocale>
 #include <QScreen>
+#include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QWheelEvent>
 
-#include "support.h"
 #include "ui/program.h"
-#include "window_test.h"
 
 namespace korvel::ui::test {
-
-void WindowTest::init() {
-    window_ = OpenWindow();
-    QVERIFY(window_ != nullptr);
-}
-
-void WindowTest::cleanup() {
-    window_.reset();
-}
 
 void WindowTest::windowSettings() {
     QCOMPARE(window_->objectName(), QStringLiteral("Form1"));
@@ -137,8 +131,9 @@ void WindowTest::controls() {
         QCOMPARE(label->focusPolicy(), Qt::NoFocus);
     } else if (auto* button = qobject_cast<QPushButton*>(control)) {
         QCOMPARE(button->text(), text);
+        // Enter on the focused button presses it; no button is the default one.
         QVERIFY(!button->isDefault());
-        QVERIFY(!button->autoDefault());
+        QVERIFY(button->autoDefault());
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         QVERIFY(combo->isEditable());
         QCOMPARE(combo->insertPolicy(), QComboBox::NoInsert);
@@ -211,29 +206,97 @@ void WindowTest::fieldsStartEmpty() {
     QVERIFY(!window_->Panel().Kept().has_value());
 }
 
+namespace {
+
+enum class Entry { Typed, Pasted };
+
+// The field a user types into: a text box, or a combo box's edit field.
+QLineEdit* EditOf(const MainWindow& window, const QString& name) {
+    QWidget* control = window.findChild<QWidget*>(name);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        return combo->lineEdit();
+    }
+    return qobject_cast<QLineEdit*>(control);
+}
+
+bool HasLoneSurrogate(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (text[i].isSurrogate()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void WindowTest::lengthLimits_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("limit");
-    QTest::newRow("Text1") << "Text1" << 6;
-    QTest::newRow("Text2") << "Text2" << 4;
-    QTest::newRow("Text3") << "Text3" << 6;
-    QTest::newRow("Combo2 unlimited") << "Combo2" << -1;
-    QTest::newRow("Combo1 unlimited") << "Combo1" << -1;
-    QTest::newRow("Combo3 unlimited") << "Combo3" << -1;
+    QTest::addColumn<QString>("before");  // in the field, cursor at its end
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("after");
+    const QString digits = QStringLiteral("1234567890123");
+    // Limits count whole characters: an emoji outside the Basic Multilingual Plane is one
+    // character of two UTF-16 units.
+    const QString emoji = QStringLiteral("\U0001F600");
+    QTest::newRow("Text1 typed, 6") << "Text1"
+                                    << "" << false << digits << "123456";
+    QTest::newRow("Text2 typed, 4") << "Text2"
+                                    << "" << false << digits << "1234";
+    QTest::newRow("Text3 typed, 6") << "Text3"
+                                    << "" << false << digits << "123456";
+    QTest::newRow("Text1 pasted, 6") << "Text1"
+                                     << "" << true << digits << "123456";
+    QTest::newRow("Text1 pasted emoji at the limit")
+        << "Text1"
+        << "" << true << QStringLiteral("800电滚") + emoji + QStringLiteral("…")
+        << QStringLiteral("800电滚") + emoji;
+    QTest::newRow("Text1 pasted emoji past the limit")
+        << "Text1"
+        << "" << true << QStringLiteral("80000电") + emoji << QStringLiteral("80000电");
+    QTest::newRow("Text2 pasted emoji only")
+        << "Text2"
+        << "" << true << emoji.repeated(6) << emoji.repeated(4);
+    QTest::newRow("Text3 pasted behind text")
+        << "Text3"
+        << "12" << true << emoji.repeated(6) << QStringLiteral("12") + emoji.repeated(4);
+    QTest::newRow("Text2 full, a key refused") << "Text2"
+                                               << "1234" << false << "5"
+                                               << "1234";
+    QTest::newRow("Text2 full, an emoji refused")
+        << "Text2"
+        << "123" << true << emoji + emoji << QStringLiteral("123") + emoji;
+    QTest::newRow("Combo2 unlimited") << "Combo2"
+                                      << "" << false << digits << digits;
+    QTest::newRow("Combo1 unlimited, pasted")
+        << "Combo1"
+        << "" << true << emoji.repeated(20) << emoji.repeated(20);
+    QTest::newRow("Combo3 unlimited") << "Combo3"
+                                      << "" << false << digits << digits;
 }
 
 void WindowTest::lengthLimits() {
     QFETCH(QString, name);
-    QFETCH(int, limit);
-    QWidget* control = window_->findChild<QWidget*>(name);
-    QLineEdit* field = qobject_cast<QLineEdit*>(control);
-    if (field == nullptr) {
-        field = qobject_cast<QComboBox*>(control)->lineEdit();
-    }
-    const QString typed = QStringLiteral("1234567890123");
+    QFETCH(QString, before);
+    QFETCH(bool, paste);
+    QFETCH(QString, text);
+    QFETCH(QString, after);
+    QLineEdit* field = EditOf(*window_, name);
+    QVERIFY(field != nullptr);
     field->setFocus();
-    QTest::keyClicks(field, typed);
-    QCOMPARE(field->text(), limit < 0 ? typed : typed.left(limit));
+    QTest::keyClicks(field, before);
+    QCOMPARE(field->text(), before);
+    if (paste) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(field, text);
+    }
+    QCOMPARE(field->text(), after);
+    QVERIFY2(!HasLoneSurrogate(field->text()), "half an emoji is left in the field");
 }
 
 void WindowTest::comboTextIsReadAsTyped() {
@@ -297,28 +360,100 @@ void WindowTest::tabOrder() {
     }
 }
 
-void WindowTest::enterAndEscapeDoNothing_data() {
+void WindowTest::enterAndEscapeInAFieldDoNothing_data() {
     QTest::addColumn<QString>("field");
     for (const char* name : {"Text1", "Text2", "Text3", "Combo1", "Combo2", "Combo3"}) {
         QTest::newRow(name) << name;
     }
 }
 
-void WindowTest::enterAndEscapeDoNothing() {
+void WindowTest::enterAndEscapeInAFieldDoNothing() {
     QFETCH(QString, field);
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-    QWidget* control = window_->findChild<QWidget*>(field);
-    if (auto* combo = qobject_cast<QComboBox*>(control)) {
-        control = combo->lineEdit();
-    }
+    QLineEdit* control = EditOf(*window_, field);
     control->setFocus();
     QTest::keyClicks(control, "800");
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
         QTest::keyClick(control, key);
-        QVERIFY2(window_->Logo().isVisible(), "a key started a calculation");
+        QVERIFY2(window_->Logo().isVisible(), "a key in a field started a calculation");
         QVERIFY(!window_->Panel().Kept().has_value());
-        QVERIFY2(window_->isVisible(), "a key closed the window");
+        QVERIFY2(window_->isVisible(), "a key in a field closed the window");
     }
+}
+
+void WindowTest::enterOnTheFocusedButtonPressesIt_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+    QTest::newRow("space") << int(Qt::Key_Space);
+}
+
+// Enter on 计算功率 calculates, as a click would; Esc on it closes nothing. (Enter on 退 出
+// ends the program: the start-up test runs that in a process of its own.)
+void WindowTest::enterOnTheFocusedButtonPressesIt() {
+    QFETCH(int, key);
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    TypeFields(*window_, WorkedExample());
+    auto* calculate = Control<QPushButton>(*window_, "Command1");
+    // Reached as a user reaches it: Tab from the last field.
+    QTest::keyClick(Control<QLineEdit>(*window_, "Text3"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), calculate);
+    QTest::keyClick(calculate, Qt::Key_Escape);
+    QVERIFY2(window_->isVisible(), "Esc on the button closed the window");
+    QVERIFY2(window_->Logo().isVisible(), "Esc on the button started a calculation");
+
+    QTest::keyClick(calculate, Qt::Key(key));
+    QVERIFY2(!window_->Logo().isVisible(), "the key on the focused button pressed nothing");
+    const auto& kept = window_->Panel().Kept();
+    QVERIFY(kept.has_value());
+    QCOMPARE(kept->steps.size(), size_t(8));
+    QCOMPARE(QString::fromUtf8(std::string_view(kept->steps[3].text).data(),
+                               qsizetype(std::string_view(kept->steps[3].text).size())),
+             WorkedExampleLines()[0]);
+}
+
+void WindowTest::wheelOverAnUnfocusedListChangesNothing_data() {
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<int>("picked");  // the list item in the field before the wheel turns
+    QTest::newRow("Combo2 width") << "Combo2" << 2;
+    QTest::newRow("Combo1 speed") << "Combo1" << 2;
+    QTest::newRow("Combo3 diameter") << "Combo3" << 1;
+}
+
+// One notch of the wheel over a combo box while the focus is in Text1 changes neither its
+// value nor the focus; once the combo box has the focus, the wheel steps through its list.
+void WindowTest::wheelOverAnUnfocusedListChangesNothing() {
+    QFETCH(QString, combo);
+    QFETCH(int, picked);
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    auto* box = window_->findChild<QComboBox*>(combo);
+    box->setCurrentIndex(picked);
+    const QString before = box->currentText();
+    auto* length = Control<QLineEdit>(*window_, "Text1");
+    length->setFocus();
+    QCOMPARE(QApplication::focusWidget(), length);
+
+    // As the window system delivers it: to the window, which hands it to the widget under
+    // the pointer, so that Qt's focus-on-wheel and its delivery rules take part. Over the
+    // edit part and over the arrow part of the combo box.
+    const auto turnWheel = [this, box](QPoint inBox) {
+        const QPointF position = box->mapTo(window_.get(), inBox);
+        QWheelEvent notch(position, window_->mapToGlobal(position), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&notch);
+        QApplication::sendEvent(window_->windowHandle(), &notch);
+    };
+    const QPoint editPart(box->width() / 3, box->height() / 2);
+    const QPoint arrowPart(box->width() - 6, box->height() / 2);
+    for (QPoint where : {editPart, arrowPart}) {
+        turnWheel(where);
+        QCOMPARE(box->currentText(), before);
+        QVERIFY2(QApplication::focusWidget() == length, "the wheel took the focus from Text1");
+    }
+
+    box->setFocus(Qt::TabFocusReason);
+    turnWheel(arrowPart);
+    QCOMPARE(box->currentText(), box->itemText(picked + 1));
 }
 
 }  // namespace korvel::ui::test

@@ -1,19 +1,13 @@
 #pragma once
 
-#include <QObject>
-#include <memory>
-
-#include "ui/main_window.h"
+#include "support.h"
 
 namespace korvel::ui::test {
 
-class WindowTest : public QObject {
+class WindowTest : public WindowFixture {
     Q_OBJECT
 
   private Q_SLOTS:
-    void init();
-    void cleanup();
-
     void windowSettings();
     void controls_data();
     void controls();
@@ -28,11 +22,12 @@ class WindowTest : public QObject {
     void pickingAnItemFillsTheField();
     void focusStartsInText1();
     void tabOrder();
-    void enterAndEscapeDoNothing_data();
-    void enterAndEscapeDoNothing();
-
-  private:
-    std::unique_ptr<MainWindow> window_;
+    void enterAndEscapeInAFieldDoNothing_data();
+    void enterAndEscapeInAFieldDoNothing();
+    void enterOnTheFocusedButtonPressesIt_data();
+    void enterOnTheFocusedButtonPressesIt();
+    void wheelOverAnUnfocusedListChangesNothing_data();
+    void wheelOverAnUnfocusedListChangesNothing();
 };
 
 }  // namespace korvel::ui::test

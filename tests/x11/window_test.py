@@ -7,7 +7,8 @@ window shows: its title, size hints, taskbar state, Motif hints, the actions the
 manager allows and its place on the screen. Types the worked example with the keyboard,
 clicks the calculate button with the mouse, takes a screenshot of the window and checks the
 panel's pixels, fills the fields once more by clicking each one and compares the two panels,
-and ends the program by each way a user can: Alt+F4, the close box and the exit button.
+and ends the program by each way a user can: Alt+F4, the close box, the exit button, and
+Enter on the focused exit button, once started with Qt's own options on its command line.
 
 Usage: window_test.py KORVEL OUTPUT_DIR
 """
@@ -230,11 +231,12 @@ def shows_three_result_lines(picture):
 class Korvel:
     """One run of the program, with its window once the window manager has framed it."""
 
-    def __init__(self, executable, log_path):
+    def __init__(self, executable, log_path, arguments=(), environment=None):
         self.log_path = log_path
         self.log = open(log_path, "w")
         before = set(visible_korvel_windows())
-        self.process = subprocess.Popen([executable], stdout=self.log, stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen([executable, *arguments], stdout=self.log,
+                                        stderr=subprocess.STDOUT, env=environment)
         try:
             self.window = poll(lambda: self._new_window(before), "the Korvel window to be mapped")
         except TimeoutError as error:
@@ -487,6 +489,46 @@ def scenario_fields_clicked(executable, out_dir, typed_panel):
         korvel.close()
 
 
+def scenario_command_line_and_keys(executable, out_dir):
+    """Qt's own options on the command line change nothing, since the program reads none: not
+    -reverse (a mirrored window), not -style, not -display or -platform. Enter on the focused
+    calculate button calculates and on the focused exit button ends the program. Started
+    without XDG_RUNTIME_DIR, it writes nothing at all to its terminal."""
+    print("-- Qt options on the command line, Enter on the buttons, a quiet terminal",
+          flush=True)
+    environment = {k: v for k, v in os.environ.items() if k != "XDG_RUNTIME_DIR"}
+    log_path = os.path.join(out_dir, "korvel-command-line.log")
+    korvel = Korvel(executable, log_path,
+                    ["-reverse", "-style", "windows", "-display", ":999", "-platform", "minimal"],
+                    environment)
+    try:
+        window = korvel.window
+        korvel.wait_for_focus()
+        type_worked_example(window)
+        # From the lift field (Text3), Tab reaches the calculate button.
+        left, top, width, height = WORKED_EXAMPLE[5][0]
+        run("xdotool", "mousemove", "--window", str(window), str(left + width // 3),
+            str(top + height // 2), "click", "1")
+        run("xdotool", "key", "--delay", "20", "Tab", "Return")
+        try:
+            poll(lambda: shows_three_result_lines(screenshot(window)),
+                 "the green panel with three red result lines")
+            check(True, "Enter on the focused calculate button calculates, and the panel is "
+                        "where it belongs: the window is not mirrored by -reverse")
+        except TimeoutError:
+            ink_rows, ground_share = panel_inner(screenshot(window))
+            check(False, f"Enter on the focused calculate button shows three result lines in "
+                         f"the panel's place ({ground_share:.0%} green, ink rows "
+                         f"{ink_bands(ink_rows)})")
+        run("xdotool", "key", "--delay", "20", "Tab", "Return")
+        korvel.wait_for_exit("Enter on the focused exit button")
+    finally:
+        korvel.close()
+    with open(log_path) as text:
+        said = text.read()
+    check(said == "", f"korvel wrote nothing to its terminal without XDG_RUNTIME_DIR ({said!r})")
+
+
 def start_window_manager(out_dir):
     # A private configuration folder, so openbox runs with its stock key and mouse bindings.
     config = tempfile.mkdtemp(prefix="korvel-openbox-")
@@ -524,6 +566,7 @@ def main():
             lambda: scenario_worked_example(executable, out_dir),
             lambda: scenario_close_box(executable, out_dir),
             lambda: scenario_fields_clicked(executable, out_dir, typed_panel),
+            lambda: scenario_command_line_and_keys(executable, out_dir),
         )
         for number, scenario in enumerate(scenarios):
             try:

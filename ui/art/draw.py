@@ -257,6 +257,7 @@ def draw_svg():
 # --------------------------------------------------------------------------
 
 LOGO_W, LOGO_H = 257, 191
+SHOWN_W, SHOWN_H = 221, 173              # what the result panel shows of it
 SS = 3                                   # samples per pixel per axis
 
 BG = (246, 248, 248)                     # paper
@@ -672,8 +673,8 @@ def ink_scene(keys, cols, depth, W, H):
 
 TEXTS = [
     # name, font (ImageMagick name), point size, text
-    ("wordmark", "DejaVu-Sans-Bold", 32, "Korvel"),
-    ("subtitle", "Noto-Sans-CJK-SC-Bold", 14, "\u7535\u6eda\u529f\u7387\u8ba1\u7b97"),  # 电滚功率计算
+    ("wordmark", "DejaVu-Sans-Bold", 26, "Korvel"),
+    ("subtitle", "Noto-Sans-CJK-SC-Bold", 13, "\u7535\u6eda\u529f\u7387\u8ba1\u7b97"),  # 电滚功率计算
 ]
 MASKS = os.path.join(HERE, "text_masks.txt")
 
@@ -793,8 +794,11 @@ def reduce_colours(img, n):
 
 
 def draw_logo():
+    """The logo at its full 257 x 191 pixels, of which the result panel shows only the
+    top-left SHOWN_W x SHOWN_H (its inner area; the rest lies under the panel's edge). The
+    drum and the lettering are drawn inside that part, centred in it; the rest is paper."""
     img = [[BG] * LOGO_W for _ in range(LOGO_H)]
-    box = (8, 5, 249, 141)
+    box = (8, 6, SHOWN_W - 8, 128)
     keys, cols, depth, W, H = render_scene(box)
     scene_px = ink_scene(keys, cols, depth, W, H)
     for y, row in enumerate(scene_px):
@@ -803,31 +807,26 @@ def draw_logo():
     masks = load_text_masks()
     word = masks["wordmark"]
     sub = masks["subtitle"]
-    star = icon_grid(24, 11.75)      # the program's star, at letter height
-    gap1, gap2 = 5, 12
-    total = 24 + gap1 + len(word[0]) + gap2 + len(sub[0])
-    x = (LOGO_W - total) // 2
-    base = 179                       # baseline of the lettering
+    star_size = 20
+    star = icon_grid(star_size, star_size / 2 - 0.25)  # the program's star, at letter height
+    gap1, gap2 = 4, 9
+    total = star_size + gap1 + len(word[0]) + gap2 + len(sub[0])
+    assert total <= SHOWN_W - 8, "the lettering is wider than the part the panel shows"
+    x = (SHOWN_W - total) // 2
+    base = SHOWN_H - 10              # baseline of the lettering
     wy = base - len(word)
     # the star, centred on the height of the wordmark
-    sy = wy + (len(word) - 24) // 2
+    sy = wy + (len(word) - star_size) // 2
     starcol = {"o": hexrgb(STAR_LINE), "c": hexrgb(STAR_FILL),
                "s": hexrgb(STAR_SEAM)}
     for j, r in enumerate(star):
         for i, ch in enumerate(r):
             if ch != " ":
                 img[sy + j][x + i] = starcol[ch]
-    x += 24 + gap1
+    x += star_size + gap1
     blend_mask(img, word, x, wy, WORD_COLOUR)
     x += len(word[0]) + gap2
     blend_mask(img, sub, x, base - len(sub) + 1, SUB_COLOUR)
-    # a thin frame around the whole picture
-    for xx in range(LOGO_W):
-        img[0][xx] = FRAME
-        img[LOGO_H - 1][xx] = FRAME
-    for yy in range(LOGO_H):
-        img[yy][0] = FRAME
-        img[yy][LOGO_W - 1] = FRAME
     rows = reduce_colours(img, 56)
     write_png(os.path.join(HERE, "logo.png"), rows)
     return img
@@ -835,7 +834,6 @@ def draw_logo():
 
 WORD_COLOUR = (0, 78, 94)
 SUB_COLOUR = (64, 82, 90)
-FRAME = (150, 172, 178)
 
 
 if __name__ == "__main__":
