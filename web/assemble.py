@@ -13,6 +13,7 @@ from __future__ import annotations
 
 import argparse
 import base64
+import gzip
 import hashlib
 import html
 import json
@@ -136,9 +137,10 @@ def main() -> int:
     logo = data_url("image/png", read(os.path.join(args.art, "logo.png"), "rb"))
     icon = data_url("image/svg+xml", read(os.path.join(args.art, "korvel.svg"), "rb"))
     script = read(os.path.join(HERE, "calculator.js")) + read(os.path.join(HERE, "page.js"))
-    wasm = base64.b64encode(read(args.wasm, "rb")).decode("ascii")
+    # Gzipped, half the size: the browser's own DecompressionStream unpacks it.
+    wasm = base64.b64encode(gzip.compress(read(args.wasm, "rb"), mtime=0)).decode("ascii")
     # Not run: the script decodes the module from this block.
-    wasm_block = f'\n<script type="application/wasm" id="korvel-wasm">{wasm}</script>'
+    wasm_block = f'\n<script type="application/wasm+gzip" id="korvel-wasm">{wasm}</script>'
 
     with open(args.out, "w", encoding="utf-8") as handle:
         handle.write(page(layout, style, form_html(layout, logo), [script], icon, wasm_block))

@@ -189,11 +189,12 @@
         }
     })).then(() => {
         const base64 = byId('korvel-wasm').textContent.trim();
-        const bytes = Uint8Array.fromBase64
+        const gzipped = Uint8Array.fromBase64
             ? Uint8Array.fromBase64(base64)
             : Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-        return KorvelCalculator.load(bytes);
-    }).then((loaded) => {
+        const unpacked = new Blob([gzipped]).stream().pipeThrough(new DecompressionStream('gzip'));
+        return new Response(unpacked).arrayBuffer();
+    }).then((bytes) => KorvelCalculator.load(bytes)).then((loaded) => {
         calculator = loaded;
         return loaded;
     });
