@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 WERROR := $(if $(CI),ON,OFF)
 
 .PHONY: all deps build run check test test-default test-asan test-fuzz fuzz package bench \
-	bench-cli bench-ui web run-web test-web bench-web format format-check clean
+	bench-cli bench-cli-memory bench-ui web run-web test-web bench-web format format-check clean
 
 all: build
 
@@ -84,6 +84,13 @@ bench-cli: deps
 	@$(call configure,release)
 	@cmake --build --preset release --target korvel-calc
 	@bash bench/cli/csv_bench.sh build/release/cli/korvel-calc
+
+# Peak memory of korvel-calc --csv on inputs far larger than memory: a pipe without end, a
+# 1 GB file, one row of 100 MB (Release build; about 4 GB in TMPDIR, a few minutes).
+bench-cli-memory: deps
+	@$(call configure,release)
+	@cmake --build --preset release --target korvel-calc
+	@bash bench/cli/memory_bench.sh build/release/cli/korvel-calc
 
 # Start-up to the first map and peak memory of the window against a bare Qt dialog, and one
 # click from the press to the panel drawn (Release build, its own Xvfb screen).

@@ -1,11 +1,18 @@
 #include "cli/batch.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
-#include <ostream>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "calc/calculation.h"
 #include "calc/numbers.h"
@@ -47,24 +54,21 @@ static_assert(ListedInEnumOrder(), "each column at the index of its Input, with 
 // The columns appended to every row, after the input's own.
 constexpr std::string_view kOutputColumns = "outcome,rule,message,power_kw,torque_nm,force_n";
 
-// Output is collected in one buffer and handed to the sink in blocks of about this size:
-// large enough that writing costs nothing next to the calculation, small enough that the
-// output never adds noticeably to the memory that the input takes.
-constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
 
 std::size_t Index(Input input) {
     return static_cast<std::size_t>(input);
 }
 
-// Header names are matched without their surrounding blanks and without regard to letter
-// case, since spreadsheet users write " Width" as readily as "width".
 std::string_view TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
     }
-    const std::size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -83,231 +87,339 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// What the check of the whole input found out about its shape.
-struct Layout {
-    bool byteOrderMark = false;
-    bool crlf = false;
-    std::size_t fieldCount = 0;
-    std::array<std::size_t, 6> columnOf{};  // field index of each Input
-};
-
-// A fault found by the check, placed so that the first one in the file can be reported.
-struct Fault {
-    std::size_t line = 0;
-    std::string message;
-};
-
-std::string Plural(std::size_t count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
-std::optional<Fault> CheckHeader(const std::vector<csv::Field>& header, std::size_t line,
-                                 Layout& layout) {
-    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    layout.columnOf.fill(kNone);
-    layout.fieldCount = header.size();
-    for (std::size_t i = 0; i < header.size(); ++i) {
-        const std::string name = csv::Content(header[i]);
-        for (const InputColumn& column : kInputColumns) {
-            if (!EqualsIgnoringCase(TrimBlanks(name), column.name)) {
-                continue;
-            }
-            std::size_t& at = layout.columnOf[Index(column.input)];
-            if (at != kNone) {
-                return Fault{line, "the column " + std::string(column.name) +
-                                       " appears twice in the header (fields " +
-                                       std::to_string(at + 1) + " and " + std::to_string(i + 1) +
-                                       ")"};
-            }
-            at = i;
-        }
-    }
-    std::vector<std::string_view> missing;
+// The input column a header field names, if any. Names are matched without their
+// surrounding blanks and without regard to letter case, since spreadsheet users write
+// " Width" as readily as "width".
+const InputColumn* MatchInputColumn(std::string_view name) {
     for (const InputColumn& column : kInputColumns) {
-        if (layout.columnOf[Index(column.input)] == kNone) {
-            missing.push_back(column.name);
+        if (EqualsIgnoringCase(TrimBlanks(name), column.name)) {
+            return &column;
         }
     }
-    if (missing.empty()) {
-        return std::nullopt;
-    }
-    std::string message =
-        missing.size() == 1 ? "the header has no column " : "the header has no columns ";
-    for (std::size_t i = 0; i < missing.size(); ++i) {
-        message += (i > 0 ? ", " : "");
-        message += missing[i];
-    }
-    return Fault{line, message};
+    return nullptr;
 }
 
-std::optional<Fault> CheckUtf8(std::string_view input) {
-    const std::size_t bad = csv::FirstInvalidUtf8(input);
-    if (bad == std::string_view::npos) {
+// What the header row says about the rows below it.
+struct Header {
+    std::size_t fieldCount = 0;
+    std::array<std::size_t, 6> fieldOf{};  // field index of each Input
+    std::string_view lineEnd;              // of the output: the header's own
+
+    // The six input columns in the order in which they stand in a row, so that a row's
+    // fields are matched to them in one pass.
+    std::array<const InputColumn*, 6> inRowOrder{};
+};
+
+// Reads the header's fields, writes them back followed by the appended column names, and
+// works out where the six inputs stand. Returns a fault of the header, if any.
+std::optional<std::string> ReadHeader(csv::Reader& reader, csv::Writer& out, Header& header) {
+    header.fieldOf.fill(kNoField);
+    header.lineEnd = reader.lineEnd().empty() ? "\n" : reader.lineEnd();
+    bool semicolons = false;
+    std::string_view name;
+    while (reader.NextField(name)) {
+        const std::size_t index = header.fieldCount++;
+        semicolons = name.find(';') != std::string_view::npos;
+        out.Field(name);
+        out.Raw(",");
+        const InputColumn* column = MatchInputColumn(name);
+        if (column == nullptr) {
+            continue;
+        }
+        std::size_t& at = header.fieldOf[Index(column->input)];
+        if (at != kNoField) {
+            return "the column " + std::string(column->name) +
+                   " appears twice in the header (fields " + std::to_string(at + 1) + " and " +
+                   std::to_string(index + 1) + ")";
+        }
+        at = index;
+    }
+    if (reader.fault()) {
+        return std::nullopt;  // the caller reports the reader's fault
+    }
+    out.Raw(kOutputColumns);
+    out.Raw(header.lineEnd);
+
+    if (header.fieldCount == 1 && semicolons) {
+        return std::string(
+            "the header is one field holding semicolons: this list separates its fields with "
+            "\";\", as spreadsheets do where the decimal mark is a comma; save it as CSV with "
+            "\",\" between fields and \".\" as the decimal mark");
+    }
+    std::string missing;
+    std::size_t missingCount = 0;
+    for (const InputColumn& column : kInputColumns) {
+        if (header.fieldOf[Index(column.input)] == kNoField) {
+            missing += missingCount++ > 0 ? ", " : "";
+            missing += column.name;
+        }
+    }
+    if (missingCount == 0) {
+        for (std::size_t i = 0; i < kInputColumns.size(); ++i) {
+            header.inRowOrder[i] = &kInputColumns[i];
+        }
+        std::sort(header.inRowOrder.begin(), header.inRowOrder.end(),
+                  [&](const InputColumn* a, const InputColumn* b) {
+                      return header.fieldOf[Index(a->input)] < header.fieldOf[Index(b->input)];
+                  });
         return std::nullopt;
     }
-    const std::string_view before = input.substr(0, bad);
-    const std::size_t line =
-        1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-    const std::size_t lineStart =
-        before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
-    std::array<char, 8> hex{};
-    std::snprintf(hex.data(), hex.size(), "0x%02X", static_cast<unsigned char>(input[bad]));
-    return Fault{line, "bytes that are not UTF-8 (" + std::string(hex.data()) + " at byte " +
-                           std::to_string(bad - lineStart + 1) +
-                           " of the line); save the list as CSV UTF-8"};
+    return (missingCount == 1 ? "the header has no column " : "the header has no columns ") +
+           missing;
 }
 
-// Walks the whole input once without keeping anything per row or field. Returns the first
-// fault in the file, so that the user can mend the list from the top.
-std::optional<Fault> CheckInput(std::string_view input, Layout& layout) {
-    std::optional<Fault> encodingFault = CheckUtf8(input);
-    layout.byteOrderMark = input.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-    const std::size_t bodyOffset = layout.byteOrderMark ? kByteOrderMark.size() : 0;
-    const std::string_view body = input.substr(bodyOffset);
+// Whether a field's text is a number and nothing else, blanks around it aside: then the
+// calculation's reading of it (the number it begins with) loses nothing. The form is the
+// one the calculation reads: a sign, digits with at most one ".", and an exponent.
+bool IsWhollyNumber(std::string_view text) {
+    text = TrimBlanks(text);
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+        }
+        return i - start;
+    };
+    auto sign = [&] {
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+    };
+    sign();
+    std::size_t mantissaDigits = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissaDigits += digits();
+    }
+    if (mantissaDigits == 0) {
+        return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        sign();
+        if (digits() == 0) {
+            return false;
+        }
+    }
+    return i == text.size();
+}
 
-    std::optional<Fault> shapeFault;
-    csv::Reader reader(body);
-    std::vector<csv::Field> header;
-    if (reader.Next(header)) {
-        layout.crlf = reader.endedWithCrLf();
-        shapeFault = CheckHeader(header, reader.recordLine(), layout);
-        std::size_t count = 0;
-        while (!shapeFault && reader.Skip(count)) {
-            if (count != layout.fieldCount) {
-                shapeFault = Fault{reader.recordLine(),
-                                   "this row has " + Plural(count, "field", "fields") +
-                                       ", the header has " + std::to_string(layout.fieldCount)};
+// A field's text for a one-line message: control characters written as escapes, and a
+// long text cut (at a character boundary) with "..." after it.
+std::string Shown(std::string_view text) {
+    constexpr std::size_t kMostBytes = 40;
+    std::string shown;
+    std::size_t i = 0;
+    for (; i < text.size() && shown.size() < kMostBytes; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            std::array<char, 8> escape{};
+            std::snprintf(escape.data(), escape.size(), "\\x%02X", c);
+            shown += escape.data();
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
+        shown += text[i++];  // the rest of a character that began within the limit
+    }
+    if (i < text.size()) {
+        shown += "...";
+    }
+    return shown;
+}
+
+// The number the calculation reads from a text, shortest round-trip form.
+std::string NumberRead(std::string_view text) {
+    std::array<char, 32> digits{};
+    const double value = TextToNumber(text) + 0.0;  // -0 shows as 0
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    return std::string(digits.data(), written.ptr);
+}
+
+// Writes a row's fields back as given and picks out the six input texts; returns the
+// number of fields (a fault of the row's CSV stays with the reader).
+std::size_t CopyRowFields(csv::Reader& reader, csv::Writer& out, const Header& header,
+                          std::array<std::string_view, 6>& texts) {
+    // A row without quotes is its fields written back as CSV: its bytes are copied whole
+    // rather than field by field, for the speed goal of make bench-cli.
+    const bool plain = reader.record().find('"') == std::string_view::npos;
+    if (plain) {
+        out.Raw(reader.record());
+    }
+    std::size_t count = 0;
+    std::size_t nextInput = 0;  // in header.inRowOrder
+    std::string_view field;
+    while (reader.NextField(field)) {
+        if (!plain) {
+            out.Raw(count > 0 ? "," : "");
+            out.Field(field);
+        }
+        if (nextInput < header.inRowOrder.size()) {
+            const Input next = header.inRowOrder[nextInput]->input;
+            if (header.fieldOf[Index(next)] == count) {
+                texts[Index(next)] = field;
+                ++nextInput;
             }
         }
-    } else if (!reader.failed()) {
-        shapeFault = Fault{1, "no header row: the file is empty"};
+        ++count;
     }
-    if (!shapeFault && reader.failed()) {
-        const csv::Fault& fault = reader.fault();
-        shapeFault = Fault{fault.line, fault.message};
-    }
-    // On one line, bytes of another encoding come first: they are the likelier cause of a
-    // header that names no known column, or of a row that splits wrongly.
-    if (encodingFault && (!shapeFault || encodingFault->line <= shapeFault->line)) {
-        return encodingFault;
-    }
-    return shapeFault;
+    return count;
 }
 
-// The appended fields of a row whose outcome is a message, built once per run: a million
-// rows meet the same 65 rules over and over.
-class MessageTails {
-  public:
-    explicit MessageTails(std::string_view lineEnd) {
-        missing_ = Tail("missing", "", MessageOf(MessageId::MissingParameters).text, lineEnd);
-        for (std::size_t i = 0; i < kLimitRules.size(); ++i) {
-            limits_[i] = Tail("limit", std::to_string(kLimitRules[i].number),
-                              LimitMessage(kLimitRules[i]), lineEnd);
+std::string FieldCountFault(std::size_t count, const Header& header, std::string_view lineEnd,
+                            std::string_view previousLineEnd) {
+    std::string message = "this row has " + std::to_string(count) +
+                          (count == 1 ? " field" : " fields") + ", the header has " +
+                          std::to_string(header.fieldCount);
+    // A stray CR in a list of LF lines splits a row in two.
+    if (header.lineEnd != "\r" && (lineEnd == "\r" || previousLineEnd == "\r")) {
+        message +=
+            " (a lone CR ends a line, here unlike the header's: a CR inside a field must be "
+            "quoted)";
+    }
+    return message;
+}
+
+// Whether a text holds nothing that a CSV field must quote: a comma, a quote, CR or LF.
+constexpr bool PlainField(std::string_view text) {
+    return text.find_first_of(",\"\r\n") == std::string_view::npos;
+}
+
+// The messages are written as they are, unquoted: a limit message is its text, a number and
+// the capacity unit.
+constexpr bool EveryMessagePlain() {
+    for (const Message& message : kMessages) {
+        if (!PlainField(message.text)) {
+            return false;
         }
+    }
+    return PlainField(kCapacityUnit);
+}
+static_assert(EveryMessagePlain(), "a message with a comma, quote or line break needs quoting");
+
+// The outcome, rule and message fields of every message a row can get, written once per
+// run: a million rows meet the same few dozen messages over and over, and building each
+// one's text for every row would cost the speed goal of make bench-cli.
+class MessageColumns {
+  public:
+    MessageColumns() {
         for (const Message& message : kMessages) {
-            errors_[static_cast<std::size_t>(message.id)] =
-                Tail("error", "", message.text, lineEnd);
+            byMessage_[static_cast<std::size_t>(message.id)] = Columns(
+                message.id == MessageId::MissingParameters ? "missing" : "error", "", message.text);
+        }
+        for (const LimitRule& rule : kLimitRules) {
+            byRule_[static_cast<std::size_t>(rule.number - 1)] =
+                Columns("limit", std::to_string(rule.number), LimitMessage(rule));
         }
     }
 
-    const std::string& For(const Calculation& calculation) const {
-        switch (calculation.kind) {
-            case OutcomeKind::Limit:
-                // By number (the table is numbered 1 to 65 in order): the matched rule may be
-                // a copy of the table's record rather than an element of kLimitRules.
-                return limits_[static_cast<std::size_t>(calculation.rule->number - 1)];
-            case OutcomeKind::Error:
-                return errors_[static_cast<std::size_t>(calculation.message)];
-            case OutcomeKind::Missing:
-            case OutcomeKind::Result:
-                break;
+    std::string_view For(const Calculation& calculation) const {
+        if (calculation.kind == OutcomeKind::Limit) {
+            return byRule_[static_cast<std::size_t>(calculation.rule->number - 1)];
         }
-        return missing_;
+        return byMessage_[static_cast<std::size_t>(calculation.message)];
     }
 
   private:
-    static std::string Tail(std::string_view outcome, std::string_view rule,
-                            std::string_view message, std::string_view lineEnd) {
-        std::string tail = ",";
-        tail += outcome;
-        tail += ",";
-        tail += rule;
-        tail += ",";
-        csv::AppendField(tail, message);
-        tail += ",,,";
-        tail += lineEnd;
-        return tail;
+    static std::string Columns(std::string_view outcome, std::string_view rule,
+                               std::string_view message) {
+        return std::string(outcome) + "," + std::string(rule) + "," + std::string(message);
     }
 
-    std::string missing_;
-    std::array<std::string, kLimitRuleCount> limits_;
-    std::array<std::string, kMessages.size()> errors_;  // by MessageId
+    std::array<std::string, kMessages.size()> byMessage_;
+    std::array<std::string, kLimitRuleCount> byRule_;
 };
 
-// Appends an input field as it was given, quoted only when its content needs it.
-void AppendInputField(std::string& out, const csv::Field& field) {
-    if (!field.quoted) {
-        csv::AppendField(out, field.raw);
-    } else if (csv::NeedsQuotes(field.raw)) {
-        // The raw text between the quotes already has its inner quotes doubled.
-        out.push_back('"');
-        out.append(field.raw);
-        out.push_back('"');
-    } else {
-        out.append(field.raw);
+// The appended fields of one row, from "outcome" to "force_n", without the line end.
+void WriteOutcome(csv::Writer& out, const Calculation& calculation,
+                  const MessageColumns& messageColumns) {
+    switch (calculation.kind) {
+        case OutcomeKind::Result:
+            out.Raw("result,,,");
+            out.Raw(SingleToText(calculation.result.power));
+            out.Raw(",");
+            out.Raw(Int32ToText(calculation.result.torque));
+            out.Raw(",");
+            out.Raw(Int32ToText(calculation.result.force));
+            return;
+        case OutcomeKind::Missing:
+        case OutcomeKind::Limit:
+        case OutcomeKind::Error:
+            out.Raw(messageColumns.For(calculation));
+            out.Raw(",,,");
+            return;
     }
 }
 
-class Output {
+// A file descriptor closed when it goes out of scope.
+class OwnedFd {
   public:
-    explicit Output(OutputSink& sink) : sink_(sink) { buffer_.reserve(kFlushSize + 4096); }
-
-    std::string& buffer() { return buffer_; }
-
-    bool FlushWhenFull() { return buffer_.size() < kFlushSize || Flush(); }
-
-    bool Flush() {
-        const bool ok = buffer_.empty() || sink_.Write(buffer_);
-        buffer_.clear();
-        return ok;
+    explicit OwnedFd(int fd) : fd_(fd) {}
+    ~OwnedFd() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
     }
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    int get() const { return fd_; }
 
   private:
-    OutputSink& sink_;
-    std::string buffer_;
+    int fd_;
 };
 
-BatchError WriteFailure(const OutputSink& sink) {
-    return BatchError{sink.Name(), 0, "cannot write: " + sink.FailureReason()};
+// The folder of temporary files: TMPDIR, else /tmp.
+std::string TemporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
 }
 
-class StringSink : public OutputSink {
-  public:
-    explicit StringSink(std::string& out) : out_(out) {}
-    bool Write(std::string_view bytes) override {
-        out_.append(bytes);
-        return true;
+// A temporary file only this process reaches: unnamed (O_TMPFILE), so that it is gone
+// however the program ends; where the file system cannot do that, a file of mode 0600
+// whose name is removed at once.
+int OpenSpool(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+        return fd;
     }
-    std::string FailureReason() const override { return {}; }
-    std::string Name() const override { return "<string>"; }
-
-  private:
-    std::string& out_;
-};
-
-class StreamSink : public OutputSink {
-  public:
-    explicit StreamSink(std::ostream& out) : out_(out) {}
-    bool Write(std::string_view bytes) override {
-        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return static_cast<bool>(out_);
+    std::string path = folder + "/korvel-calc-XXXXXX";
+    const int named = ::mkostemp(path.data(), O_CLOEXEC);
+    if (named >= 0) {
+        ::unlink(path.c_str());
     }
-    std::string FailureReason() const override { return "the stream failed"; }
-    std::string Name() const override { return "<stream>"; }
+    return named;
+}
 
-  private:
-    std::ostream& out_;
-};
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+// The spool's bytes, from its start, to the output.
+std::optional<BatchError> CopySpool(int spool, const std::string& folder, const Stream& output) {
+    if (::lseek(spool, 0, SEEK_SET) != 0) {
+        return BatchError{folder, 0, "cannot read the temporary file back: " + Reason(errno)};
+    }
+    std::array<char, std::size_t{64} << 10> block{};
+    for (;;) {
+        const ssize_t got = ::read(spool, block.data(), block.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return BatchError{folder, 0, "cannot read the temporary file back: " + Reason(errno)};
+        }
+        if (got == 0) {
+            return std::nullopt;
+        }
+        const int error =
+            csv::WriteAll(output.fd, std::string_view(block.data(), static_cast<std::size_t>(got)));
+        if (error != 0) {
+            return BatchError{output.name, 0, "cannot write: " + Reason(error)};
+        }
+    }
+}
 
 }  // namespace
 
@@ -322,98 +434,87 @@ std::string Describe(const BatchError& error) {
     return text;
 }
 
-std::optional<BatchError> RunCsv(std::string_view input, std::string_view fileName,
-                                 OutputSink& sink) {
-    Layout layout;
-    if (std::optional<Fault> fault = CheckInput(input, layout)) {
-        return BatchError{std::string(fileName), fault->line, std::move(fault->message)};
+std::optional<BatchError> RunCsv(const Stream& input, const Stream& output, const Options& options,
+                                 const NoteHandler& note) {
+    const std::string folder = TemporaryFolder();
+    const OwnedFd spool(OpenSpool(folder));
+    if (spool.get() < 0) {
+        return BatchError{folder, 0, "cannot create a temporary file: " + Reason(errno)};
     }
-    const std::string_view lineEnd = layout.crlf ? "\r\n" : "\n";
-    const MessageTails messageTails(lineEnd);
-    const std::string_view body = input.substr(layout.byteOrderMark ? kByteOrderMark.size() : 0);
-
-    Output output(sink);
-    std::string& out = output.buffer();
-    csv::Reader reader(body);
-    std::vector<csv::Field> fields;
-    fields.reserve(layout.fieldCount);
-
-    if (layout.byteOrderMark) {
-        out.append(kByteOrderMark);
-    }
-    reader.Next(fields);
-    for (const csv::Field& field : fields) {
-        AppendInputField(out, field);
-        out.push_back(',');
-    }
-    out.append(kOutputColumns);
-    out.append(lineEnd);
-
-    // Unescaped copies of the six input texts, for the rare quoted field with inner quotes.
-    std::array<std::string, 6> unescaped;
-    auto text = [&](Input column) {
-        const std::size_t i = Index(column);
-        return csv::ContentInto(fields[layout.columnOf[i]], unescaped[i]);
+    csv::Reader reader(input.fd);
+    csv::Writer out(spool.get());
+    auto inputFault = [&](std::size_t line, std::string message) {
+        return BatchError{input.name, line, std::move(message)};
     };
-    while (reader.Next(fields)) {
-        InputTexts texts;
-        texts.width = text(Input::Width);
-        texts.speed = text(Input::Speed);
-        texts.diameter = text(Input::Diameter);
-        texts.length = text(Input::Length);
-        texts.capacity = text(Input::Capacity);
-        texts.lift = text(Input::Lift);
-        const Calculation calculation = Calculate(texts);
+    auto readerFault = [&] { return inputFault(reader.fault()->line, reader.fault()->message); };
+    auto spoolFault = [&] {
+        return BatchError{folder, 0, "cannot write the temporary file: " + Reason(out.error())};
+    };
 
-        if (reader.plain()) {
-            const std::string_view last = fields.back().raw;
-            const auto recordEnd =
-                static_cast<std::size_t>(last.data() - body.data()) + last.size();
-            out.append(body.substr(reader.recordOffset(), recordEnd - reader.recordOffset()));
-        } else {
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                if (i > 0) {
-                    out.push_back(',');
-                }
-                AppendInputField(out, fields[i]);
+    if (!reader.NextRecord()) {
+        return reader.fault() ? readerFault() : inputFault(1, "no header row: the file is empty");
+    }
+    if (reader.byteOrderMark()) {
+        out.Raw(kByteOrderMark);
+    }
+    Header header;
+    if (std::optional<std::string> fault = ReadHeader(reader, out, header)) {
+        return inputFault(reader.recordLine(), std::move(*fault));
+    }
+    if (reader.fault()) {
+        return readerFault();
+    }
+
+    const MessageColumns messageColumns;
+    std::string_view previousLineEnd = reader.lineEnd();
+    while (reader.NextRecord()) {
+        std::array<std::string_view, 6> texts;
+        const std::size_t count = CopyRowFields(reader, out, header, texts);
+        if (reader.fault()) {
+            return readerFault();
+        }
+        if (count != header.fieldCount) {
+            return inputFault(reader.recordLine(),
+                              FieldCountFault(count, header, reader.lineEnd(), previousLineEnd));
+        }
+        previousLineEnd = reader.lineEnd();
+        for (const InputColumn& column : kInputColumns) {
+            const std::string_view text = texts[Index(column.input)];
+            if (text.empty() || IsWhollyNumber(text)) {
+                continue;
             }
+            BatchError partly = inputFault(
+                reader.recordLine(), std::string(column.name) + " (field " +
+                                         std::to_string(header.fieldOf[Index(column.input)] + 1) +
+                                         "): \"" + Shown(text) + "\" is not wholly a number");
+            if (options.strict) {
+                partly.message += " (it would be read as " + NumberRead(text) + ")";
+                return partly;
+            }
+            partly.message += ", read as " + NumberRead(text);
+            note(partly);
         }
-
-        if (calculation.kind == OutcomeKind::Result) {
-            out.append(",result,,,");
-            out.append(SingleToText(calculation.result.power));
-            out.push_back(',');
-            out.append(Int32ToText(calculation.result.torque));
-            out.push_back(',');
-            out.append(Int32ToText(calculation.result.force));
-            out.append(lineEnd);
-        } else {
-            out.append(messageTails.For(calculation));
-        }
-        if (!output.FlushWhenFull()) {
-            return WriteFailure(sink);
+        const Calculation calculation =
+            Calculate(InputTexts{.width = texts[Index(Input::Width)],
+                                 .speed = texts[Index(Input::Speed)],
+                                 .diameter = texts[Index(Input::Diameter)],
+                                 .length = texts[Index(Input::Length)],
+                                 .capacity = texts[Index(Input::Capacity)],
+                                 .lift = texts[Index(Input::Lift)]});
+        out.Raw(",");
+        WriteOutcome(out, calculation, messageColumns);
+        out.Raw(header.lineEnd);
+        if (out.error() != 0) {
+            return spoolFault();
         }
     }
-    if (!output.Flush()) {
-        return WriteFailure(sink);
+    if (reader.fault()) {
+        return readerFault();
     }
-    return std::nullopt;
-}
-
-std::optional<BatchError> RunCsv(std::string_view input, std::string_view fileName,
-                                 std::string& out) {
-    StringSink sink(out);
-    return RunCsv(input, fileName, sink);
-}
-
-std::optional<BatchError> RunCsv(std::string_view input, std::string_view fileName,
-                                 std::ostream& out) {
-    StreamSink sink(out);
-    std::optional<BatchError> error = RunCsv(input, fileName, sink);
-    if (!error && !out.flush()) {
-        return WriteFailure(sink);
+    if (!out.Flush()) {
+        return spoolFault();
     }
-    return error;
+    return CopySpool(spool.get(), folder, output);
 }
 
 }  // namespace korvel::batch

@@ -1,249 +1,309 @@
 #include "cli/csv.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 namespace korvel::csv {
 namespace {
 
-// The bytes at which the scan of an unquoted field stops to look: comma and LF end it, CR
-// ends it when LF follows, and a quote is kept but marks the record as not plain.
-constexpr std::array<bool, 256> MakeStopTable() {
-    std::array<bool, 256> table{};
-    table[static_cast<unsigned char>(',')] = true;
-    table[static_cast<unsigned char>('\n')] = true;
-    table[static_cast<unsigned char>('\r')] = true;
-    table[static_cast<unsigned char>('"')] = true;
-    return table;
-}
-constexpr std::array<bool, 256> kStop = MakeStopTable();
-static_assert(kStop.size() == 256 && kStop[','] && kStop['\n'] && kStop['\r'] && kStop['"']);
+// The reader's first buffer, and the writer's.
+constexpr std::size_t kBlockSize = std::size_t{64} << 10;
 
-bool IsStop(char c) {
-    return kStop[static_cast<unsigned char>(c)];
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Line ends in a text: LF, CR LF and a lone CR count one each.
+std::size_t CountLineEnds(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))) {
+            ++count;
+        }
+    }
+    return count;
 }
 
-// 0x80 in each byte of `word` that is zero, 0 in every other byte (exact, no borrows).
-constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    return ~(((word & kLow7) + kLow7) | word | kLow7);
+// The bytes at which the record scan has something to decide: a quote, a comma, CR, LF.
+constexpr std::array<bool, 256> MakeScanStops() {
+    std::array<bool, 256> stops{};
+    for (const char c : {'"', ',', '\r', '\n'}) {
+        stops[static_cast<unsigned char>(c)] = true;
+    }
+    return stops;
 }
-static_assert(ZeroBytes(0x2C00FF0100000080ULL) == 0x0080000080808000ULL);
+constexpr std::array<bool, 256> kScanStops = MakeScanStops();
+static_assert(kScanStops['"'] && kScanStops[','] && kScanStops['\r'] && kScanStops['\n'] &&
+              !kScanStops['a'] && !kScanStops[0xE4]);
 
-constexpr std::uint64_t Repeat(char c) {
-    return 0x0101010101010101ULL * static_cast<unsigned char>(c);
+bool IsScanStop(char c) {
+    return kScanStops[static_cast<unsigned char>(c)];
+}
+
+std::string Mebibytes(std::size_t bytes) {
+    return std::to_string(bytes >> 20) + " MiB";
 }
 
 }  // namespace
 
-std::string Content(const Field& field) {
-    std::string buffer;
-    return std::string(ContentInto(field, buffer));
+Reader::Reader(int fd) : fd_(fd) {}
+
+Reader::~Reader() {
+    std::free(buffer_);
 }
 
-std::string_view Unescape(std::string_view raw, std::string& buffer) {
-    buffer.clear();
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        buffer.push_back(raw[i]);
-        if (raw[i] == '"') {
-            ++i;  // the reader only lets doubled quotes stand inside a quoted field
-        }
-    }
-    return buffer;
-}
-
-bool Reader::Fail(std::size_t offset, std::size_t line, std::string message) {
-    failed_ = true;
-    fault_ = Fault{offset, line, std::move(message)};
+bool Reader::Fail(std::size_t line, std::string message) {
+    fault_ = Fault{line, std::move(message)};
     return false;
 }
 
-template <class OnField>
-bool Reader::Scan(OnField&& onField) {
-    if (failed_) {
-        return false;
-    }
-    const char* const d = text_.data();
-    const std::size_t n = text_.size();
-    // Empty lines are no records; users leave them at the end of a list, or between blocks.
-    for (;;) {
-        if (pos_ >= n) {
+// Whether the byte at scan_ + ahead has been read, reading more when it has not. False at
+// the end of the input or at a fault.
+bool Reader::Available(std::size_t ahead) {
+    while (scan_ + ahead >= size_) {
+        if (endOfInput_ || fault_ || !Refill()) {
             return false;
         }
-        if (d[pos_] == '\n') {
-            ++pos_;
-            ++line_;
-        } else if (d[pos_] == '\r' && pos_ + 1 < n && d[pos_ + 1] == '\n') {
-            pos_ += 2;
-            ++line_;
-        } else {
-            break;
-        }
     }
-    recordLine_ = line_;
-    recordOffset_ = pos_;
-    endedWithCrLf_ = false;
-    plain_ = true;
+    return true;
+}
 
-    // Most records are one line without quotes: split it at its commas in one sweep.
-    const void* lineFeed = std::memchr(d + pos_, '\n', n - pos_);
-    const std::size_t lineEnd =
-        lineFeed == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - d);
-    std::size_t contentEnd = lineEnd;
-    if (lineFeed != nullptr && d[lineEnd - 1] == '\r') {  // the line is not empty
-        endedWithCrLf_ = true;
-        --contentEnd;
+// Reads one more block behind what the buffer holds. Bytes before the current record are
+// dropped first; only a record longer than the buffer makes it grow.
+bool Reader::Refill() {
+    if (size_ == capacity_ && recordStart_ > 0) {
+        std::memmove(buffer_, buffer_ + recordStart_, size_ - recordStart_);
+        size_ -= recordStart_;
+        scan_ -= recordStart_;
+        recordStart_ = 0;
     }
-    if (std::memchr(d + pos_, '"', contentEnd - pos_) == nullptr) {
-        if constexpr (requires { onField.AddCommas(std::size_t{}); }) {
-            // Only the number of fields is wanted: count the commas without a branch per byte.
-            onField.AddCommas(static_cast<std::size_t>(std::count(d + pos_, d + contentEnd, ',')));
-        } else {
-            SplitAtCommas(pos_, contentEnd, onField);
+    if (size_ == capacity_) {
+        const std::size_t grown = capacity_ == 0 ? kBlockSize : capacity_ * 2;
+        void* moved = std::realloc(buffer_, grown);
+        if (moved == nullptr) {
+            std::string message = "this row does not fit in memory (more than " +
+                                  Mebibytes(capacity_) + " read without its end)";
+            if (state_ == Scan::Quoted) {
+                message += "; the quoted field opened on line " + std::to_string(quoteLine_) +
+                           " may never be closed";
+            }
+            return Fail(recordLine_ > 0 ? recordLine_ : line_, std::move(message));
         }
-        if (lineFeed != nullptr) {
-            ++line_;
-            pos_ = lineEnd + 1;
-        } else {
-            pos_ = n;
-        }
-        return true;
+        buffer_ = static_cast<char*>(moved);
+        capacity_ = grown;
     }
-    endedWithCrLf_ = false;
-
     for (;;) {
-        std::size_t next = pos_;  // the byte after the field
-        if (pos_ < n && d[pos_] == '"') {
-            const std::size_t open = pos_;
-            const std::size_t openLine = line_;
-            plain_ = false;
-            std::size_t i = pos_ + 1;
-            for (;;) {
-                const void* quote = std::memchr(d + i, '"', n - i);
-                if (quote == nullptr) {
-                    return Fail(open, openLine, "a quoted field is never closed");
-                }
-                const auto at = static_cast<std::size_t>(static_cast<const char*>(quote) - d);
-                line_ += static_cast<std::size_t>(std::count(d + i, d + at, '\n'));
-                if (at + 1 < n && d[at + 1] == '"') {
-                    i = at + 2;
-                    continue;
-                }
-                onField(Field{text_.substr(open + 1, at - open - 1), true});
-                next = at + 1;
-                break;
-            }
-            if (next < n && d[next] != ',' && d[next] != '\n' &&
-                !(d[next] == '\r' && next + 1 < n && d[next + 1] == '\n')) {
-                return Fail(next, line_,
-                            "text after the closing quote of a field (a quote inside a quoted "
-                            "field must be doubled)");
-            }
-        } else {
-            // A quote inside an unquoted field is taken as written, as spreadsheets read it.
-            for (;;) {
-                while (next < n && !IsStop(d[next])) {
-                    ++next;
-                }
-                if (next < n && (d[next] == '"' ||
-                                 (d[next] == '\r' && (next + 1 == n || d[next + 1] != '\n')))) {
-                    plain_ = false;
-                    ++next;
-                    continue;
-                }
-                break;
-            }
-            onField(Field{text_.substr(pos_, next - pos_), false});
-        }
-        if (next >= n) {
-            pos_ = n;
-            return true;
-        }
-        if (d[next] == ',') {
-            pos_ = next + 1;
+        const ssize_t got = ::read(fd_, buffer_ + size_, capacity_ - size_);
+        if (got < 0 && errno == EINTR) {
             continue;
         }
-        if (d[next] == '\r') {
-            endedWithCrLf_ = true;
-            ++next;
+        if (got < 0) {
+            return Fail(0, std::string("cannot read: ") + std::strerror(errno));
         }
-        pos_ = next + 1;
-        ++line_;
+        if (got == 0) {
+            endOfInput_ = true;
+        }
+        size_ += static_cast<std::size_t>(got);
         return true;
     }
 }
 
-template <class OnField>
-void Reader::SplitAtCommas(std::size_t begin, std::size_t end, OnField& onField) {
-    const char* const d = text_.data();
-    std::size_t start = begin;
-    std::size_t i = begin;
-    if constexpr (std::endian::native == std::endian::little) {
-        // Eight bytes at a time, so that the branches go by comma rather than by byte.
-        for (; i + 8 <= end; i += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, d + i, 8);
-            if (ZeroBytes(word ^ Repeat('\r')) != 0) {
-                plain_ = false;  // a lone CR, kept as written
+// Scans from scan_ to the line end that closes the current record: one outside quotes.
+bool Reader::FindRecordEnd() {
+    for (;;) {
+        // The bytes read so far, walked with locals: the members would be stored and loaded
+        // again on every byte.
+        Scan state = state_;
+        std::size_t at = scan_;
+        std::size_t line = line_;
+        bool afterCr = afterCr_;
+        for (; at < size_; ++at) {
+            const char c = buffer_[at];
+            if (!IsScanStop(c)) {
+                // Most bytes: one look in a table, for the speed goal of make bench-cli.
+                state = state == Scan::Quoted ? Scan::Quoted : Scan::Unquoted;
+                afterCr = false;
+                continue;
             }
-            for (std::uint64_t commas = ZeroBytes(word ^ Repeat(',')); commas != 0;
-                 commas &= commas - 1) {
-                const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(commas) / 8);
-                onField(Field{text_.substr(start, at - start), false});
-                start = at + 1;
+            if (state == Scan::Quoted) {
+                if (c == '"') {
+                    state = Scan::QuoteInQuoted;
+                } else if (c == '\r' || (c == '\n' && !afterCr)) {
+                    ++line;
+                }
+                afterCr = c == '\r';
+            } else if (c == '"' && state == Scan::FieldStart) {
+                state = Scan::Quoted;
+                quoteLine_ = line;
+                afterCr = false;
+            } else if (c == '"' && state == Scan::QuoteInQuoted) {
+                state = Scan::Quoted;  // a doubled quote
+            } else if (c == ',') {
+                state = Scan::FieldStart;
+            } else if (c == '\n' || c == '\r') {
+                break;
+            } else {
+                // Text after a closing quote scans on as unquoted; NextField reports it.
+                state = Scan::Unquoted;
             }
         }
-    }
-    for (; i < end; ++i) {
-        if (d[i] == ',') {
-            onField(Field{text_.substr(start, i - start), false});
-            start = i + 1;
-        } else if (d[i] == '\r') {
-            plain_ = false;
+        state_ = state;
+        scan_ = at;
+        line_ = line;
+        afterCr_ = afterCr;
+        if (at < size_) {
+            const char c = buffer_[scan_];
+            const bool crLf = c == '\r' && Available(1) && buffer_[scan_ + 1] == '\n';
+            if (fault_) {
+                return false;
+            }
+            recordEnd_ = scan_;
+            lineEnd_ = c == '\n' ? "\n" : crLf ? "\r\n" : "\r";
+            scan_ += lineEnd_.size();
+            ++line_;
+            return true;
+        }
+        if (!Available(0)) {
+            if (fault_) {
+                return false;
+            }
+            recordEnd_ = scan_;
+            lineEnd_ = "";
+            return true;
         }
     }
-    onField(Field{text_.substr(start, end - start), false});
 }
 
-bool Reader::Next(std::vector<Field>& fields) {
-    fields.clear();
-    return Scan([&fields](const Field& field) { fields.push_back(field); });
+bool Reader::NextRecord() {
+    fieldsLeft_ = false;
+    if (fault_) {
+        return false;
+    }
+    if (!started_) {
+        started_ = true;
+        Available(kByteOrderMark.size() - 1);
+        if (fault_) {
+            return false;
+        }
+        if (std::string_view(buffer_, size_).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+            byteOrderMark_ = true;
+            scan_ = recordStart_ = kByteOrderMark.size();
+        }
+    }
+    // Empty lines are no records; users leave them at the end of a list, or between blocks.
+    for (;;) {
+        recordStart_ = scan_;
+        if (!Available(0)) {
+            return false;
+        }
+        const char c = buffer_[scan_];
+        if (c != '\n' && c != '\r') {
+            break;
+        }
+        const bool crLf = c == '\r' && Available(1) && buffer_[scan_ + 1] == '\n';
+        if (fault_) {
+            return false;
+        }
+        scan_ += crLf ? 2 : 1;
+        ++line_;
+    }
+    recordLine_ = line_;
+    state_ = Scan::FieldStart;
+    if (!FindRecordEnd()) {
+        return false;
+    }
+    const bool unclosed = state_ == Scan::Quoted;
+    const std::string_view text(buffer_ + recordStart_, recordEnd_ - recordStart_);
+
+    // Bytes of another encoding come first: they are the likelier cause of a header that
+    // names no known column, or of a row that splits wrongly. Only a quote left open on an
+    // earlier line comes before them, since it swallows the rest of the file.
+    const std::size_t bad = FirstInvalidUtf8(text);
+    if (bad != std::string_view::npos) {
+        const std::string_view before = text.substr(0, bad);
+        const std::size_t line = recordLine_ + CountLineEnds(before);
+        if (!unclosed || line <= quoteLine_) {
+            const std::size_t lineStart = before.find_last_of("\r\n") + 1;  // npos + 1 == 0
+            std::array<char, 8> hex{};
+            std::snprintf(hex.data(), hex.size(), "0x%02X", static_cast<unsigned char>(text[bad]));
+            // The first line's bytes are counted from the start of the file, mark included.
+            const std::size_t markBytes =
+                recordLine_ == 1 && lineStart == 0 && byteOrderMark_ ? kByteOrderMark.size() : 0;
+            const std::size_t byteOfLine = markBytes + bad - lineStart + 1;
+            return Fail(line, "bytes that are not UTF-8 (" + std::string(hex.data()) + " at byte " +
+                                  std::to_string(byteOfLine) +
+                                  " of the line); save the list as CSV UTF-8");
+        }
+    }
+    if (unclosed) {
+        return Fail(quoteLine_, "a quoted field is never closed");
+    }
+    field_ = recordStart_;
+    fieldLine_ = recordLine_;
+    fieldsLeft_ = true;
+    return true;
 }
 
-namespace {
-
-struct FieldCounter {
-    std::size_t& count;
-    void operator()(const Field&) { ++count; }
-    void AddCommas(std::size_t commas) { count += commas + 1; }
-};
-
-}  // namespace
-
-bool Reader::Skip(std::size_t& fieldCount) {
-    fieldCount = 0;
-    FieldCounter counter{fieldCount};
-    return Scan(counter);
+bool Reader::NextField(std::string_view& content) {
+    if (!fieldsLeft_) {
+        return false;
+    }
+    std::size_t next = field_;  // the byte after the field
+    if (field_ < recordEnd_ && buffer_[field_] == '"') {
+        // NextRecord saw the closing quote; the content moves up over each doubled quote.
+        std::size_t from = field_ + 1;
+        std::size_t to = from;
+        while (from < recordEnd_) {
+            if (buffer_[from] == '"') {
+                if (from + 1 < recordEnd_ && buffer_[from + 1] == '"') {
+                    ++from;
+                } else {
+                    break;
+                }
+            }
+            buffer_[to++] = buffer_[from++];
+        }
+        content = std::string_view(buffer_ + field_ + 1, to - field_ - 1);
+        fieldLine_ += CountLineEnds(content);
+        next = from + 1;
+        if (next < recordEnd_ && buffer_[next] != ',') {
+            fieldsLeft_ = false;
+            return Fail(fieldLine_,
+                        "text after the closing quote of a field (a quote inside a quoted field "
+                        "must be doubled)");
+        }
+    } else {
+        // A quote inside an unquoted field is taken as written, as spreadsheets read it.
+        while (next < recordEnd_ && buffer_[next] != ',') {
+            ++next;
+        }
+        content = std::string_view(buffer_ + field_, next - field_);
+    }
+    fieldsLeft_ = next < recordEnd_;  // at a comma, another field follows, if only an empty one
+    field_ = next + 1;
+    return true;
 }
 
 std::size_t FirstInvalidUtf8(std::string_view text) {
     const auto* const s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
+    // Most plant lists are ASCII throughout. A loop without an early exit, which the
+    // compiler turns into wide instructions, settles such a record at once: the speed goal
+    // of make bench-cli.
+    unsigned char highBits = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        highBits |= s[i];
+    }
+    if (highBits < 0x80) {
+        return std::string_view::npos;
+    }
     std::size_t i = 0;
     while (i < n) {
-        // Plain ASCII, eight bytes at a time: most plant lists hold nothing else.
-        if (i + 8 <= n) {
-            std::uint64_t block = 0;
-            std::memcpy(&block, s + i, 8);
-            if ((block & 0x8080808080808080ULL) == 0) {
-                i += 8;
-                continue;
-            }
-        }
         const unsigned char c = s[i];
         if (c < 0x80) {
             ++i;
@@ -279,56 +339,61 @@ std::size_t FirstInvalidUtf8(std::string_view text) {
 }
 
 bool NeedsQuotes(std::string_view content) {
-    return content.find_first_of(",\"\r\n") != std::string_view::npos;
+    // A loop of its own: find_first_of would search the four bytes once per byte of content.
+    return std::any_of(content.begin(), content.end(),
+                       [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
-void AppendField(std::string& out, std::string_view content) {
-    if (!NeedsQuotes(content)) {
-        out.append(content);
+Writer::Writer(int fd) : fd_(fd), buffer_(kBlockSize) {}
+
+void Writer::RawBeyondBuffer(std::string_view bytes) {
+    if (!Flush()) {
         return;
     }
-    out.push_back('"');
-    for (const char c : content) {
-        if (c == '"') {
-            out.push_back('"');
-        }
-        out.push_back(c);
+    if (bytes.size() >= buffer_.size()) {
+        error_ = WriteAll(fd_, bytes);
+        return;
     }
-    out.push_back('"');
+    std::memcpy(buffer_.data(), bytes.data(), bytes.size());
+    used_ = bytes.size();
 }
 
-Table ReadAll(std::string_view text) {
-    Table table;
-    Reader reader(text);
-    std::vector<Field> fields;
-    while (reader.Next(fields)) {
-        std::vector<std::string>& record = table.records.emplace_back();
-        for (const Field& field : fields) {
-            record.push_back(Content(field));
-        }
+void Writer::Field(std::string_view content) {
+    if (!NeedsQuotes(content)) {
+        Raw(content);
+        return;
     }
-    if (reader.failed()) {
-        table.ok = false;
-        table.fault = reader.fault();
+    Raw("\"");
+    for (std::size_t quote = content.find('"'); quote != std::string_view::npos;
+         quote = content.find('"')) {
+        Raw(content.substr(0, quote + 1));
+        Raw("\"");
+        content.remove_prefix(quote + 1);
     }
-    return table;
+    Raw(content);
+    Raw("\"");
 }
 
-std::string WriteAll(const std::vector<std::vector<std::string>>& records, bool crlf) {
-    std::string out;
-    for (const std::vector<std::string>& record : records) {
-        if (record.size() == 1 && record[0].empty()) {
-            out.append("\"\"");  // an empty line would be no record at all
-        }
-        for (std::size_t i = 0; i < record.size(); ++i) {
-            if (i > 0) {
-                out.push_back(',');
-            }
-            AppendField(out, record[i]);
-        }
-        out.append(crlf ? "\r\n" : "\n");
+bool Writer::Flush() {
+    if (error_ == 0 && used_ > 0) {
+        error_ = WriteAll(fd_, std::string_view(buffer_.data(), used_));
+        used_ = 0;
     }
-    return out;
+    return error_ == 0;
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
 }
 
 }  // namespace korvel::csv

@@ -1,18 +1,23 @@
 // korvel-calc: the drive pulley calculation of the Korvel window, for one conveyor given on
 // the command line or for a whole plant list in CSV.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "calc/calculation.h"
 #include "cli/batch.h"
+#include "cli/csv.h"
 
 namespace {
 
@@ -20,86 +25,103 @@ constexpr int kExitResult = 0;
 constexpr int kExitMessage = 1;
 constexpr int kExitFailure = 2;  // usage error, bad input, unreadable file, failed write
 
-constexpr const char* kProgram = "korvel-calc";
+constexpr std::string_view kProgram = "korvel-calc";
 
-// Standard output through write(2), so that a full disk or a closed pipe is seen at once
-// and reported, never lost in a stream's buffer.
-class StandardOutput : public korvel::batch::OutputSink {
-  public:
-    bool Write(std::string_view bytes) override {
-        while (!bytes.empty()) {
-            const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-            if (written < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                reason_ = std::strerror(errno);
-                return false;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-        return true;
-    }
-    std::string FailureReason() const override { return reason_; }
-    std::string Name() const override { return "<stdout>"; }
+// One line on standard error, in one write: notes come by the thousand from a long list.
+void Say(std::string_view message) {
+    std::cerr << std::string(kProgram) + ": " + std::string(message) + "\n";
+}
 
-  private:
-    std::string reason_;
-};
-
-int Fail(const korvel::batch::BatchError& error) {
-    std::cerr << kProgram << ": " << korvel::batch::Describe(error) << '\n';
+int Fail(std::string_view message) {
+    Say(message);
     return kExitFailure;
 }
 
-// The whole of a file or of standard input, read once: the batch checks all of it before
-// it writes anything.
-bool ReadWhole(int fd, std::string& data, std::string& reason) {
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    // One byte more than the file, so that the read that meets its end needs no growth.
-    data.resize(regular ? static_cast<std::size_t>(info.st_size) + 1 : std::size_t{1} << 16);
-    std::size_t size = 0;
-    for (;;) {
-        if (size == data.size()) {
-            data.resize(data.size() * 2);
-        }
-        const ssize_t got = ::read(fd, data.data() + size, data.size() - size);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            reason = std::strerror(errno);
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        size += static_cast<std::size_t>(got);
-    }
-    data.resize(size);
-    return true;
+int Fail(const korvel::batch::BatchError& error) {
+    return Fail(korvel::batch::Describe(error));
 }
 
-int RunCsvFile(const std::string& path) {
+// Standard output is written with write(2), each write checked, so that a full disk is
+// reported, never lost in a stream's buffer.
+int WriteStandardOutput(std::string_view text) {
+    const int error = korvel::csv::WriteAll(STDOUT_FILENO, text);
+    if (error != 0) {
+        return Fail(std::string("<stdout>: cannot write: ") + std::strerror(error));
+    }
+    return kExitResult;
+}
+
+// Whether an argument reads as an option rather than as a value: "--csv", "-h". A
+// negative number ("-3000", "-.5") does not.
+bool LooksLikeOption(std::string_view argument) {
+    return argument.size() >= 2 && argument[0] == '-' &&
+           (argument[1] == '-' || (argument[1] >= 'a' && argument[1] <= 'z') ||
+            (argument[1] >= 'A' && argument[1] <= 'Z'));
+}
+
+// The arguments as CLI11 should see them, or the usage error they hold. CLI11 reads
+// "--width=" as "--width" and then takes the next argument as its value, and after
+// "--width" takes any next argument, "--csv" included; here "--width=" is an empty text,
+// given as a separate empty argument, and an option where a value belongs is an error.
+std::optional<std::string> PrepareArguments(int argc, char** argv,
+                                            const std::vector<std::string>& valueOptions,
+                                            std::vector<std::string>& prepared) {
+    auto takesValue = [&](std::string_view name) {
+        for (const std::string& option : valueOptions) {
+            if (name == option) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.starts_with("--") && argument.ends_with('=') &&
+            takesValue(argument.substr(0, argument.size() - 1))) {
+            prepared.emplace_back(argument.substr(0, argument.size() - 1));
+            prepared.emplace_back();
+            continue;
+        }
+        if (takesValue(argument) && i + 1 < argc && LooksLikeOption(argv[i + 1])) {
+            return std::string(argument) + " takes a value, and \"" + argv[i + 1] +
+                   "\" is an option (write " + std::string(argument) + "=" + argv[i + 1] +
+                   " to mean that text)";
+        }
+        prepared.emplace_back(argument);
+    }
+    return std::nullopt;
+}
+
+int RunCsvFile(const std::string& path, bool strict) {
+    if (path.empty()) {
+        return Fail("--csv: no file name was given (- reads standard input)");
+    }
     const bool standardInput = path == "-";
-    const std::string name = standardInput ? "<stdin>" : path;
-    const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::string input;
-    std::string reason;
-    if (fd < 0) {
-        reason = std::strerror(errno);
+    korvel::batch::Stream input{standardInput ? STDIN_FILENO : -1,
+                                standardInput ? "<stdin>" : path};
+    if (!standardInput) {
+        input.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (input.fd < 0) {
+            return Fail({input.name, 0, std::string("cannot read: ") + std::strerror(errno)});
+        }
     }
-    const bool read = fd >= 0 && ReadWhole(fd, input, reason);
-    if (fd >= 0 && !standardInput) {
-        ::close(fd);
+    std::size_t partlyRead = 0;
+    const auto error = korvel::batch::RunCsv(input, {STDOUT_FILENO, "<stdout>"}, {.strict = strict},
+                                             [&](const korvel::batch::BatchError& note) {
+                                                 Say(korvel::batch::Describe(note));
+                                                 ++partlyRead;
+                                             });
+    if (!standardInput) {
+        ::close(input.fd);
     }
-    if (!read) {
-        return Fail({name, 0, "cannot read: " + reason});
-    }
-    StandardOutput output;
-    if (const auto error = korvel::batch::RunCsv(input, name, output)) {
+    if (error) {
         return Fail(*error);
+    }
+    if (partlyRead > 0) {
+        Say(input.name + ": " + std::to_string(partlyRead) +
+            (partlyRead == 1 ? " field was" : " fields were") +
+            " not wholly a number, each read as the number it begins with (--strict refuses "
+            "them)");
     }
     return kExitResult;
 }
@@ -113,9 +135,8 @@ int RunSingle(const korvel::InputTexts& texts) {
             lines += '\n';
         }
     }
-    StandardOutput output;
-    if (!output.Write(lines)) {
-        return Fail({output.Name(), 0, "cannot write: " + output.FailureReason()});
+    if (WriteStandardOutput(lines) != kExitResult) {
+        return kExitFailure;
     }
     return calculation.kind == korvel::OutcomeKind::Result ? kExitResult : kExitMessage;
 }
@@ -123,13 +144,26 @@ int RunSingle(const korvel::InputTexts& texts) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A closed pipe must show as a failed write, not end the program without a word.
-    std::signal(SIGPIPE, SIG_IGN);
+    // A reader that closes the pipe early (`korvel-calc --csv big.csv | head -2`) ends the
+    // program quietly, as it ends other Unix filters, whatever the parent left set.
+    std::signal(SIGPIPE, SIG_DFL);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &pipeSignal, nullptr);
+    // A standard stream the parent left closed stays taken, by /dev/null opened for reading
+    // only, so that no file this program opens gets its number: a write to a closed
+    // standard output then fails as it should, instead of landing in the temporary file.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDONLY) != fd) {
+            return kExitFailure;
+        }
+    }
 
     CLI::App app{
         "Drive power, torque and force of a motorised drive pulley (电滚), for one "
         "conveyor or for a plant list in CSV.",
-        kProgram};
+        std::string(kProgram)};
     app.set_version_flag("--version", std::string(kProgram) + " " + KORVEL_VERSION);
     app.footer(
         "Each field is read exactly as the Korvel window reads the text typed into it; a "
@@ -144,7 +178,8 @@ int main(int argc, char** argv) {
     std::string capacity;
     std::string lift;
     std::string csvPath;
-    CLI::Option* fields[] = {
+    bool strict = false;
+    const std::array fields = {
         app.add_option("--width", width, "belt width, mm (as typed in the window)"),
         app.add_option("--speed", speed, "belt speed, m/s"),
         app.add_option("--diameter", diameter, "drum diameter, mm"),
@@ -159,16 +194,37 @@ int main(int argc, char** argv) {
     for (CLI::Option* field : fields) {
         csv->excludes(field);
     }
+    app.add_flag("--strict", strict,
+                 "with --csv: a number field that is not wholly a number (such as 1,6) is a "
+                 "fault rather than a note")
+        ->needs(csv);
 
+    if (argc <= 1) {
+        std::cerr << app.help();
+        return kExitFailure;
+    }
+    std::vector<std::string> valueOptions;
+    for (const CLI::Option* option : fields) {
+        valueOptions.push_back("--" + option->get_single_name());
+    }
+    valueOptions.push_back("--csv");
+    std::vector<std::string> arguments;
+    if (const auto usage = PrepareArguments(argc, argv, valueOptions, arguments)) {
+        return Fail(*usage);
+    }
+    std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them from the back
     try {
-        app.parse(argc, argv);
+        app.parse(arguments);
+    } catch (const CLI::CallForHelp&) {
+        return WriteStandardOutput(app.help());
+    } catch (const CLI::CallForVersion& version) {
+        return WriteStandardOutput(std::string(version.what()) + "\n");
     } catch (const CLI::ParseError& error) {
-        const int status = app.exit(error);
-        return status == 0 ? kExitResult : kExitFailure;
+        return Fail(std::string(error.what()) + " (korvel-calc --help lists the options)");
     }
 
     if (csv->count() > 0) {
-        return RunCsvFile(csvPath);
+        return RunCsvFile(csvPath, strict);
     }
     return RunSingle(korvel::InputTexts{.width = width,
                                         .speed = speed,

@@ -1,11 +1,16 @@
-// libFuzzer harness for the batch tool's plant lists: any bytes go into RunCsv, and either
-// a clean error comes back with no output at all, or the output is a CSV with one row per
-// input row, every input field intact, and the six outcome columns after them.
+// libFuzzer harness for the batch tool's plant lists: any bytes go into RunCsv (through
+// in-memory files, as the program hands it its files), and either a clean error comes back
+// with no output at all, or the output is a CSV with one row per input row, every input
+// field intact, and the six outcome columns after them. The same bytes under --strict give
+// the same output when no field was noted as read only in part, and no output when one was.
 //
 // The input and the output are read back with a parser of its own here, written from the
-// format the tool accepts (RFC 4180 as spreadsheets write it, plus: empty lines are no
-// records, and a quote or a lone CR inside an unquoted field is taken as written), so a
-// fault in the tool's reader cannot hide itself.
+// format the tool accepts (RFC 4180 as spreadsheets write it, plus: LF, CR LF and a lone CR
+// all end a line, empty lines are no records, and a quote inside an unquoted field is taken
+// as written), so a fault in the tool's reader cannot hide itself.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -23,6 +28,7 @@
 #include "calc/calculation.h"
 #include "calc/numbers.h"
 #include "cli/batch.h"
+#include "cli/csv.h"
 #include "fuzz/require.h"
 
 namespace {
@@ -32,11 +38,19 @@ using korvel::fuzz::Require;
 
 struct Record {
     std::vector<std::string> fields;
-    std::string_view ending;  // "\n", "\r\n", or "" at the end of the text
+    std::string_view ending;  // "\n", "\r\n", "\r", or "" at the end of the text
 };
 
-bool CrLfAt(std::string_view s, std::size_t i) {
-    return i + 1 < s.size() && s[i] == '\r' && s[i + 1] == '\n';
+bool LineEndAt(std::string_view s, std::size_t i) {
+    return i < s.size() && (s[i] == '\n' || s[i] == '\r');
+}
+
+// The line end at i: "\r\n", "\n" or "\r".
+std::string_view LineEnd(std::string_view s, std::size_t i) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+        return "\r\n";
+    }
+    return s[i] == '\n' ? "\n" : "\r";
 }
 
 // The records of a text, or nothing when a quoted field is never closed or text follows
@@ -45,12 +59,8 @@ std::optional<std::vector<Record>> Parse(std::string_view s) {
     std::vector<Record> records;
     std::size_t i = 0;
     while (i < s.size()) {
-        if (s[i] == '\n') {
-            ++i;
-            continue;
-        }
-        if (CrLfAt(s, i)) {
-            i += 2;
+        if (LineEndAt(s, i)) {
+            i += LineEnd(s, i).size();
             continue;
         }
         Record& record = records.emplace_back();
@@ -73,11 +83,11 @@ std::optional<std::vector<Record>> Parse(std::string_view s) {
                     }
                     field.push_back(s[i++]);
                 }
-                if (i < s.size() && s[i] != ',' && s[i] != '\n' && !CrLfAt(s, i)) {
+                if (i < s.size() && s[i] != ',' && !LineEndAt(s, i)) {
                     return std::nullopt;
                 }
             } else {
-                while (i < s.size() && s[i] != ',' && s[i] != '\n' && !CrLfAt(s, i)) {
+                while (i < s.size() && s[i] != ',' && !LineEndAt(s, i)) {
                     field.push_back(s[i++]);
                 }
             }
@@ -90,7 +100,7 @@ std::optional<std::vector<Record>> Parse(std::string_view s) {
                 ++i;
                 continue;
             }
-            record.ending = s[i] == '\n' ? "\n" : "\r\n";
+            record.ending = LineEnd(s, i);
             i += record.ending.size();
             break;
         }
@@ -230,14 +240,14 @@ void RequireOutcomeColumns(const std::vector<std::string>& row, std::size_t at,
         RequireFiniteNumber(power, "power_kw is no finite number");
         RequireFiniteNumber(torque, "torque_nm is no finite number");
         RequireFiniteNumber(force, "force_n is no finite number");
-        Require(power == korvel::SingleToText(calculation.result.power) &&
-                    torque == korvel::Int32ToText(calculation.result.torque) &&
-                    force == korvel::Int32ToText(calculation.result.force),
+        Require(power == std::string_view(korvel::SingleToText(calculation.result.power)) &&
+                    torque == std::string_view(korvel::Int32ToText(calculation.result.torque)) &&
+                    force == std::string_view(korvel::Int32ToText(calculation.result.force)),
                 "result numbers differ from the calculation of the row");
         return;
     }
     Require(power.empty() && torque.empty() && force.empty(), "numbers on a message row");
-    Require(!message.empty() && message == korvel::MessageText(calculation),
+    Require(!message.empty() && message == std::string_view(korvel::MessageText(calculation)),
             "message column differs from the calculation of the row", message);
     switch (calculation.kind) {
         case korvel::OutcomeKind::Missing:
@@ -268,7 +278,7 @@ void RequireFaithfulOutput(std::string_view input, std::string_view output) {
 
     const std::optional<std::array<std::size_t, 6>> column = InputColumns(in->front().fields);
     Require(column.has_value(), "accepted a header without the six columns once each");
-    const std::string_view lineEnd = in->front().ending == "\r\n" ? "\r\n" : "\n";
+    const std::string_view lineEnd = in->front().ending.empty() ? "\n" : in->front().ending;
     const std::size_t width = in->front().fields.size();
     for (std::size_t r = 0; r < in->size(); ++r) {
         const std::vector<std::string>& given = (*in)[r].fields;
@@ -289,26 +299,79 @@ void RequireFaithfulOutput(std::string_view input, std::string_view output) {
     }
 }
 
+// Line ends of a text, each of LF, CR LF and a lone CR counted once.
+std::size_t CountLines(std::string_view s) {
+    std::size_t lines = 1;
+    for (std::size_t i = 0; i < s.size(); i += LineEndAt(s, i) ? LineEnd(s, i).size() : 1) {
+        lines += LineEndAt(s, i) ? 1 : 0;
+    }
+    return lines;
+}
+
+// An in-memory file holding `bytes`, read from its start.
+int MemoryFile(std::string_view bytes) {
+    const int fd = ::memfd_create("csv_fuzz", MFD_CLOEXEC);
+    Require(fd >= 0 && korvel::csv::WriteAll(fd, bytes) == 0 && ::lseek(fd, 0, SEEK_SET) == 0,
+            "cannot make an in-memory file");
+    return fd;
+}
+
+std::string Contents(int fd) {
+    std::string bytes;
+    std::array<char, 4096> block{};
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(fd, block.data(), block.size(), at);
+        if (got <= 0) {
+            return bytes;
+        }
+        bytes.append(block.data(), static_cast<std::size_t>(got));
+        at += got;
+    }
+}
+
+struct Run {
+    std::optional<korvel::batch::BatchError> error;
+    std::string output;
+    std::size_t notes = 0;
+};
+
+Run RunCsv(std::string_view input, bool strict) {
+    const int in = MemoryFile(input);
+    const int out = MemoryFile({});
+    Run run;
+    run.error = korvel::batch::RunCsv({in, "plants.csv"}, {out, "<stdout>"}, {.strict = strict},
+                                      [&](const korvel::batch::BatchError& note) {
+                                          Require(note.file == "plants.csv" && note.line >= 1,
+                                                  "a note without its place", note.message);
+                                          ++run.notes;
+                                      });
+    run.output = Contents(out);
+    ::close(in);
+    ::close(out);
+    return run;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::string_view fileName = "plants.csv";
-    std::string output;
-    const std::optional<korvel::batch::BatchError> error =
-        korvel::batch::RunCsv(input, fileName, output);
-    if (error) {
-        Require(output.empty(), "an error, and output all the same");
+    const Run run = RunCsv(input, false);
+    if (const std::optional<korvel::batch::BatchError>& error = run.error) {
+        Require(run.output.empty(), "an error, and output all the same");
         Require(!error->message.empty(), "an error without a message");
-        Require(error->file == fileName, "an error that names another file", error->file);
-        const std::size_t lines =
-            1 + static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n'));
-        Require(error->line >= 1 && error->line <= lines, "an error on a line the input lacks",
-                korvel::batch::Describe(*error));
+        Require(error->file == "plants.csv", "an error that names another file", error->file);
+        Require(error->line >= 1 && error->line <= CountLines(input),
+                "an error on a line the input lacks", korvel::batch::Describe(*error));
         Require(!MustBeAccepted(input), "rejected a well-formed list",
                 korvel::batch::Describe(*error));
         return 0;
     }
-    RequireFaithfulOutput(input, output);
+    RequireFaithfulOutput(input, run.output);
+    const Run strict = RunCsv(input, true);
+    if (run.notes == 0) {
+        Require(!strict.error && strict.output == run.output, "--strict changed a list of numbers");
+    } else {
+        Require(strict.error && strict.output.empty(), "--strict took a field read only in part");
+    }
     return 0;
 }

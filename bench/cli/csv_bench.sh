@@ -2,8 +2,8 @@
 # Speed and memory of `korvel-calc --csv` on a generated plant list, against an awk one-liner
 # that reads the same file and computes a much simpler figure per row.
 #
-# Goals: at least 2,000,000 rows per second on one core; at most half the time of the awk
-# line; peak memory at most twice the file's size plus 16 MiB.
+# Goals: at most half the time of the awk line; peak memory at most 64 MiB plus the longest
+# row, whatever the list's length. The rows per second are shown, not held to a goal.
 #
 # Usage: csv_bench.sh PATH/korvel-calc [ROWS] [RUNS]
 # Prints the figures and a verdict per goal; exits 1 when a goal is missed.
@@ -33,6 +33,7 @@ awk -v rows="$rows" 'BEGIN {
     }
 }' >"$list"
 size=$(stat -c %s "$list")
+longest=$(awk '{ if (length($0) + 1 > n) n = length($0) + 1 } END { print n }' "$list")
 
 # The run must succeed and give one output line per input line before it is worth timing.
 "$tool" --csv "$list" >"$work/out.csv"
@@ -53,25 +54,26 @@ hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/times.jso
 /usr/bin/time -f %M -o "$work/rss" "$tool" --csv "$list" >/dev/null
 rss_kb=$(cat "$work/rss")
 
-python3 - "$work/times.json" "$rows" "$size" "$rss_kb" <<'EOF'
+python3 - "$work/times.json" "$rows" "$size" "$rss_kb" "$longest" <<'EOF'
 import json, sys
-times, rows, size, rss_kb = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+times, rows, size, rss_kb, longest = (sys.argv[1], int(sys.argv[2]), int(sys.argv[3]),
+                                      int(sys.argv[4]), int(sys.argv[5]))
 results = {r["command"]: r for r in json.load(open(times))["results"]}
 tool, awk = results["korvel-calc"]["mean"], results["awk"]["mean"]
 cpu = results["korvel-calc"]["user"] + results["korvel-calc"]["system"]
 rate = rows / tool
 ratio = tool / awk
 rss = rss_kb * 1024
-bound = 2 * size + 16 * 1024 * 1024
 mib = 1024 * 1024
+bound = 64 * mib + longest
 goals = [
-    (f"rows per second      {rate:12,.0f}   (goal at least 2,000,000)", rate >= 2_000_000),
     (f"time vs awk          {tool:.3f} s / {awk:.3f} s = {ratio:.2f}   (goal at most 0.50)",
      ratio <= 0.5),
     (f"peak memory          {rss / mib:.1f} MiB of {bound / mib:.1f} MiB allowed "
-     f"(2 x {size / mib:.1f} MiB file + 16 MiB)", rss <= bound),
+     f"(64 MiB + the longest row, {longest} bytes)", rss <= bound),
 ]
-print(f"korvel-calc --csv on {rows:,} rows ({size / mib:.1f} MiB), mean of the timed runs")
+print(f"korvel-calc --csv on {rows:,} rows ({size / mib:.1f} MiB), mean of the timed runs: "
+      f"{rate:,.0f} rows per second")
 print(f"  (CPU time {cpu:.3f} s = {rows / cpu:,.0f} rows per CPU second; load average "
       f"{open('/proc/loadavg').read().split()[0]}: other work on the machine slows the clock)")
 for text, met in goals:

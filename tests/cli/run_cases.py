@@ -3,10 +3,14 @@
 
 Each case runs the tool in tests/cli/data (so that file names in messages are short and
 fixed) and compares its exit status, its standard output byte for byte, and its standard
-error line with what the case expects. Expected CSV outputs are the *.expected.csv files
-beside the inputs, written by hand.
+error lines with what the case expects. Expected CSV outputs are the *.expected.csv files
+beside the inputs, checked by hand. A failing case prints texts as text, Chinese included,
+with only control characters escaped.
 
-Usage: run_cases.py --tool PATH/korvel-calc --group single|csv|bad|output
+The memory group runs the tool under an address-space limit (RLIMIT_AS), which the
+sanitizers' shadow memory cannot live with: --sanitized skips it.
+
+Usage: run_cases.py --tool PATH/korvel-calc --group single|csv|bad|output|memory [--sanitized]
 """
 
 import argparse
@@ -14,8 +18,12 @@ import csv
 import difflib
 import io
 import os
+import re
+import resource
+import signal
 import subprocess
 import sys
+import threading
 from dataclasses import dataclass, field
 from typing import List, Optional
 
@@ -39,9 +47,14 @@ class Case:
     stdout_has: Optional[str] = None    # a text that must appear (help output)
     stderr: str = ""                    # exact text ("" for none)
     stderr_has: Optional[str] = None    # instead of stderr: a text that must appear
+    stderr_like: Optional[str] = None   # instead of stderr: a regular expression it matches
     stdin_file: Optional[str] = None
-    stdout_to: Optional[str] = None     # "full": /dev/full; "closed": a pipe nobody reads
+    stdin_from: Optional[object] = None  # a function writing the input into a binary file
+    stdout_to: Optional[str] = None     # "full": /dev/full; "closed": a pipe nobody reads;
+                                        # "head": a pipe closed after two lines; "null";
+                                        # "none": closed before the tool starts
     same_fields: bool = False           # input columns read back unchanged by Python's csv
+    memory_mib: Optional[int] = None    # address-space limit of the tool
 
 
 def bad(name, status=2, args=None, stdin_file=None, message=""):
@@ -50,10 +63,57 @@ def bad(name, status=2, args=None, stdin_file=None, message=""):
                 stdin_file=stdin_file, stderr=f"korvel-calc: {message}\n")
 
 
-def good(name, args=None, stdin_file=None):
+def good(name, args=None, stdin_file=None, stderr=""):
     return Case(name, args or ["--csv", name + ".csv"], 0,
                 stdout_file=name + ".expected.csv", stdin_file=stdin_file,
-                same_fields=True)
+                same_fields=True, stderr=stderr)
+
+
+def usage(name, args, message):
+    """A usage error: status 2, nothing on standard output, one prefixed line on stderr."""
+    return Case(name, args, 2, stdout="", stderr=f"korvel-calc: {message}\n")
+
+
+HELP_HINT = " (korvel-calc --help lists the options)"
+QUIET_END = -signal.SIGPIPE  # ended by SIGPIPE, as Unix filters end, without a word
+
+
+def rows(count, row=b"800,1.6,500,50000,200,5000\n"):
+    """An input writer: the header and `count` copies of a row, written in large blocks."""
+    def write(out):
+        out.write(b"width,speed,diameter,length,capacity,lift\n")
+        block = row * 10000
+        for _ in range(count // 10000):
+            out.write(block)
+        out.write(row * (count % 10000))
+    return write
+
+
+def one_row(field_bytes):
+    """An input writer: one row whose note column holds `field_bytes` letters."""
+    def write(out):
+        out.write(b"width,speed,diameter,length,capacity,lift,note\n")
+        out.write(b"800,1.6,500,50000,200,5000,")
+        block = b"n" * (1 << 20)
+        for _ in range(field_bytes >> 20):
+            out.write(block)
+        out.write(b"\n")
+    return write
+
+
+def endless_quote(out):
+    """An input writer: a quote opened in the header and never closed, without end."""
+    out.write(b'width,"')
+    block = b"x" * (1 << 20)
+    while True:
+        out.write(block)
+
+
+def endless_lines(out):
+    """An input writer in the manner of `yes`: the same line until the reader stops."""
+    block = b"y\n" * 32768
+    while True:
+        out.write(block)
 
 
 GROUPS = {
@@ -82,30 +142,63 @@ GROUPS = {
         Case("option left out is an empty field", WORKED[:-2], 1, stdout="参数不全，请重输\n"),
         Case("empty text is an empty field", WORKED[:-1] + [""], 1,
              stdout="参数不全，请重输\n"),
-        Case("no options at all", [], 1, stdout="参数不全，请重输\n"),
+        Case("no arguments at all shows the usage", [], 2, stdout="",
+             stderr_has="Usage: korvel-calc [OPTIONS]"),
+        Case("--name= last is an empty field", WORKED[:-2] + ["--diameter="], 1,
+             stdout="参数不全，请重输\n"),
+        Case("--name= before another option is an empty field",
+             ["--lift=", "--width=800"] + WORKED[:6] + WORKED[10:], 1,
+             stdout="参数不全，请重输\n"),
+        usage("--name= takes no next argument", ["--width=", "800"] + WORKED[:8] + WORKED[10:],
+              "The following argument was not expected: 800" + HELP_HINT),
+        usage("an option where a value belongs", ["--lift", "--csv", "examples.csv"],
+              '--lift takes a value, and "--csv" is an option (write --lift=--csv to mean '
+              'that text)'),
+        Case("a text that begins with a dash, given with =", WORKED[:6] + ["--lift=-x"] +
+             WORKED[8:], 0, stdout="电  滚  功  率 =  3.870082 (kw)\n"
+                                   "电  滚  转  矩 =  562 (N·m)\n"
+                                   "电滚园周驱动力 =  2249 (N)\n"),
         Case("blank text is no empty field", ["--length", "50000", "--speed", "1.6",
              "--capacity", "200", "--lift", " 5000", "--width", "800", "--diameter", "500"], 0,
              stdout=WORKED_LINES),
         Case("zero speed", ["--length", "50000", "--speed", "0", "--capacity", "10",
                             "--lift", "5000", "--width", "800", "--diameter", "500"], 1,
              stdout="带速不能为零\n"),
-        Case("unknown option", WORKED + ["--bogus"], 2, stdout="", stderr_has="--bogus"),
-        Case("option without its value", ["--width"], 2, stdout="", stderr_has="--width"),
-        Case("--csv with a field option", ["--csv", "examples.csv", "--width", "800"], 2,
-             stdout="", stderr_has="--csv"),
+        usage("unknown option", WORKED + ["--bogus"],
+              "The following argument was not expected: --bogus" + HELP_HINT),
+        usage("option without its value", ["--width"],
+              "--width: 1 required TEXT missing" + HELP_HINT),
+        usage("--csv with a field option", ["--csv", "examples.csv", "--width", "800"],
+              "--width excludes --csv" + HELP_HINT),
+        usage("--strict without --csv", WORKED + ["--strict"],
+              "--strict requires --csv" + HELP_HINT),
         Case("version", ["--version"], 0, stdout="korvel-calc 2.03\n"),
         Case("help", ["--help"], 0, stdout_has="--csv"),
     ],
     "csv": [
         good("examples"),
-        good("reordered"),
-        good("quoting"),
+        good("reordered", stderr="korvel-calc: reordered.csv:4: speed (field 6): \"1,6\" is "
+             "not wholly a number, read as 1\n"
+             "korvel-calc: reordered.csv: 1 field was not wholly a number, each read as the "
+             "number it begins with (--strict refuses them)\n"),
+        good("quoting", stderr="korvel-calc: quoting.csv:7: speed (field 2): \"1.6\"\" is not "
+             "wholly a number, read as 1.6\n"
+             "korvel-calc: quoting.csv: 1 field was not wholly a number, each read as the "
+             "number it begins with (--strict refuses them)\n"),
+        good("decimal_commas", stderr="".join(
+            f"korvel-calc: decimal_commas.csv:{line}\n" for line in (
+                '2: speed (field 3): "1,6" is not wholly a number, read as 1',
+                '4: width (field 2): "800mm" is not wholly a number, read as 800',
+                '4: capacity (field 6): "200 t/h" is not wholly a number, read as 200'))
+            + "korvel-calc: decimal_commas.csv: 3 fields were not wholly a number, each read "
+              "as the number it begins with (--strict refuses them)\n"),
+        good("mac_line_ends"),
+        Case("--strict on whole numbers", ["--csv", "examples.csv", "--strict"], 0,
+             stdout_file="examples.expected.csv"),
         good("bom_crlf"),
         good("blank_lines"),
         good("header_only"),
         good("no_final_newline"),
-        # Python's reader ends a line at a lone CR; this tool keeps it inside the field.
-        Case("lone_cr", ["--csv", "lone_cr.csv"], 0, stdout_file="lone_cr.expected.csv"),
         Case("standard input", ["--csv", "-"], 0, stdin_file="examples.csv",
              stdout_file="examples.expected.csv"),
     ],
@@ -129,6 +222,21 @@ GROUPS = {
         bad("bad_header_not_utf8", message="bad_header_not_utf8.csv:1: bytes that are not "
             "UTF-8 (0xB3 at byte 38 of the line); save the list as CSV UTF-8"),
         bad("bad_empty", message="bad_empty.csv:1: no header row: the file is empty"),
+        bad("bad_lone_cr_in_row", message="bad_lone_cr_in_row.csv:3: this row has 1 field, the "
+            "header has 7 (a lone CR ends a line, here unlike the header's: a CR inside a field "
+            "must be quoted)"),
+        bad("bad_semicolons", message="bad_semicolons.csv:1: the header is one field holding "
+            "semicolons: this list separates its fields with \";\", as spreadsheets do where "
+            "the decimal mark is a comma; save it as CSV with \",\" between fields and \".\" "
+            "as the decimal mark"),
+        bad("--strict refuses a field read only in part",
+            args=["--csv", "decimal_commas.csv", "--strict"],
+            message='decimal_commas.csv:2: speed (field 3): "1,6" is not wholly a number (it '
+                    'would be read as 1)'),
+        bad("--csv with an empty name", args=["--csv", ""],
+            message="--csv: no file name was given (- reads standard input)"),
+        bad("--csv= with nothing after it", args=["--csv="],
+            message="--csv: no file name was given (- reads standard input)"),
         bad("bad input on standard input", args=["--csv", "-"],
             stdin_file="bad_field_count.csv",
             message="<stdin>:4: this row has 6 fields, the header has 7"),
@@ -139,39 +247,110 @@ GROUPS = {
     "output": [
         Case("csv to a full disk", ["--csv", "examples.csv"], 2, stdout_to="full",
              stderr="korvel-calc: <stdout>: cannot write: No space left on device\n"),
-        Case("csv to a closed pipe", ["--csv", "examples.csv"], 2, stdout_to="closed",
-             stderr="korvel-calc: <stdout>: cannot write: Broken pipe\n"),
+        Case("csv to a closed pipe ends quietly", ["--csv", "examples.csv"], QUIET_END,
+             stdout_to="closed"),
+        Case("csv read by head -2 ends quietly", ["--csv", "-"], QUIET_END, stdout_to="head",
+             stdin_from=rows(200000)),
         Case("result to a full disk", WORKED, 2, stdout_to="full",
              stderr="korvel-calc: <stdout>: cannot write: No space left on device\n"),
-        Case("message to a closed pipe", WORKED[:-2], 2, stdout_to="closed",
-             stderr="korvel-calc: <stdout>: cannot write: Broken pipe\n"),
+        Case("message to a closed pipe ends quietly", WORKED[:-2], QUIET_END,
+             stdout_to="closed"),
+        Case("help to a full disk", ["--help"], 2, stdout_to="full",
+             stderr="korvel-calc: <stdout>: cannot write: No space left on device\n"),
+        Case("version to a full disk", ["--version"], 2, stdout_to="full",
+             stderr="korvel-calc: <stdout>: cannot write: No space left on device\n"),
+        Case("help to a closed pipe ends quietly", ["--help"], QUIET_END, stdout_to="closed"),
+        # The temporary file must not take the number of a closed standard output.
+        Case("csv with standard output closed", ["--csv", "examples.csv"], 2, stdout_to="none",
+             stderr="korvel-calc: <stdout>: cannot write: Bad file descriptor\n"),
+    ],
+    # Memory stays within a small constant plus the longest row (64 MiB plus the row, as the
+    # README states), whatever the input's length; what cannot be held is one clear line.
+    "memory": [
+        Case("200 MiB of rows from a pipe in 64 MiB", ["--csv", "-"], 0, stdout_to="null",
+             stdin_from=rows(8_000_000), memory_mib=64),
+        Case("a 48 MiB row in 64 MiB plus the row", ["--csv", "-"], 0, stdout_to="null",
+             stdin_from=one_row(48 << 20), memory_mib=64 + 48),
+        Case("an endless row in 256 MiB", ["--csv", "/dev/zero"], 2, stdout="",
+             stderr_like=r"korvel-calc: /dev/zero:1: this row does not fit in memory \(more "
+                         r"than \d+ MiB read without its end\)\n", memory_mib=256),
+        Case("an endless row inside quotes in 256 MiB", ["--csv", "-"], 2, stdout="",
+             stdin_from=endless_quote,
+             stderr_like=r"korvel-calc: <stdin>:1: this row does not fit in memory \(more than "
+                         r"\d+ MiB read without its end\); the quoted field opened on line 1 "
+                         r"may never be closed\n", memory_mib=256),
+        Case("yes | korvel-calc --csv - in 64 MiB", ["--csv", "-"], 2, stdout="",
+             stdin_from=endless_lines, memory_mib=64,
+             stderr="korvel-calc: <stdin>:1: the header has no columns width, speed, "
+                    "diameter, length, capacity, lift\n"),
     ],
 }
 
 
+def feed(write, pipe):
+    """Writes an input into a pipe from a thread, until done or the tool stops reading."""
+    def body():
+        try:
+            with pipe:
+                write(pipe)
+        except (BrokenPipeError, ValueError):
+            pass
+    thread = threading.Thread(target=body, daemon=True)
+    thread.start()
+    return thread
+
+
 def run(tool, case):
-    stdin = open(os.path.join(DATA, case.stdin_file), "rb") if case.stdin_file else None
+    """Runs one case; returns (status, standard output, standard error)."""
+    def in_child():
+        if case.memory_mib is not None:
+            size = case.memory_mib << 20
+            resource.setrlimit(resource.RLIMIT_AS, (size, size))
+        if case.stdout_to == "none":
+            os.close(1)
+    stdin = subprocess.DEVNULL
+    if case.stdin_file:
+        stdin = open(os.path.join(DATA, case.stdin_file), "rb")
+    elif case.stdin_from:
+        stdin = subprocess.PIPE
+    stdout = subprocess.PIPE
+    closed_pipe = None
+    if case.stdout_to == "full":
+        stdout = open("/dev/full", "wb")
+    elif case.stdout_to in ("null", "none"):
+        stdout = subprocess.DEVNULL
+    elif case.stdout_to == "closed":
+        read_end, closed_pipe = os.pipe()
+        os.close(read_end)  # every write to the pipe now fails
+        stdout = closed_pipe
+    process = subprocess.Popen([tool] + case.args, cwd=DATA, stdin=stdin, stdout=stdout,
+                               stderr=subprocess.PIPE, preexec_fn=in_child)
+    for handle in (stdin, stdout):
+        if hasattr(handle, "close"):
+            handle.close()
+    if closed_pipe is not None:
+        os.close(closed_pipe)
+    feeder = feed(case.stdin_from, process.stdin) if case.stdin_from else None
+    out = b""
+    if case.stdout_to == "head":
+        out = process.stdout.readline() + process.stdout.readline()
+        process.stdout.close()  # as head does after its two lines
+    elif process.stdout:
+        out = process.stdout.read()
+    err = process.stderr.read()
     try:
-        if case.stdout_to == "full":
-            with open("/dev/full", "wb") as full:
-                done = subprocess.run([tool] + case.args, cwd=DATA, stdin=stdin, stdout=full,
-                                      stderr=subprocess.PIPE, timeout=60)
-            return done.returncode, b"", done.stderr
-        if case.stdout_to == "closed":
-            read_end, write_end = os.pipe()
-            os.close(read_end)  # every write to the pipe now fails
-            try:
-                done = subprocess.run([tool] + case.args, cwd=DATA, stdin=stdin,
-                                      stdout=write_end, stderr=subprocess.PIPE, timeout=60)
-            finally:
-                os.close(write_end)
-            return done.returncode, b"", done.stderr
-        done = subprocess.run([tool] + case.args, cwd=DATA, stdin=stdin or subprocess.DEVNULL,
-                              capture_output=True, timeout=60)
-        return done.returncode, done.stdout, done.stderr
-    finally:
-        if stdin:
-            stdin.close()
+        status = process.wait(timeout=300)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        raise
+    if feeder:
+        feeder.join(timeout=60)
+    return status, out, err
+
+
+def text(data):
+    """Bytes shown as text: UTF-8 as written (Chinese included), control characters escaped."""
+    return repr(data.decode("utf-8", "backslashreplace"))
 
 
 def csv_records(data):
@@ -195,19 +374,22 @@ def check(tool, case):
     if status != case.status:
         faults.append(f"exit status {status}, want {case.status}")
     if case.stdout is not None and out != case.stdout.encode():
-        faults.append(f"stdout {out!r},\n    want {case.stdout.encode()!r}")
+        faults.append(f"stdout {text(out)},\n    want {text(case.stdout.encode())}")
     if case.stdout_file is not None:
         with open(os.path.join(DATA, case.stdout_file), "rb") as handle:
             want = handle.read()
         if out != want:
             faults.append(f"stdout differs from {case.stdout_file}:\n" + diff(want, out))
     if case.stdout_has is not None and case.stdout_has.encode() not in out:
-        faults.append(f"stdout lacks {case.stdout_has!r}: {out!r}")
+        faults.append(f"stdout lacks {case.stdout_has!r}: {text(out)}")
     if case.stderr_has is not None:
         if case.stderr_has.encode() not in err:
-            faults.append(f"stderr lacks {case.stderr_has!r}: {err!r}")
+            faults.append(f"stderr lacks {case.stderr_has!r}: {text(err)}")
+    elif case.stderr_like is not None:
+        if not re.fullmatch(case.stderr_like, err.decode("utf-8", "replace")):
+            faults.append(f"stderr {text(err)},\n    want a match of {case.stderr_like!r}")
     elif err != case.stderr.encode():
-        faults.append(f"stderr {err!r},\n    want {case.stderr.encode()!r}")
+        faults.append(f"stderr {text(err)},\n    want {text(case.stderr.encode())}")
     if case.same_fields and not faults:
         with open(os.path.join(DATA, case.args[1]), "rb") as handle:
             records_in = csv_records(handle.read())
@@ -227,8 +409,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--tool", required=True)
     parser.add_argument("--group", required=True, choices=sorted(GROUPS))
+    parser.add_argument("--sanitized", action="store_true",
+                        help="the tool is built with the sanitizers: skip the memory group")
     options = parser.parse_args()
     tool = os.path.abspath(options.tool)
+    if options.sanitized and options.group == "memory":
+        print("skipped: the sanitizers' shadow memory does not fit under an address-space "
+              "limit")
+        return 0
     failed = 0
     for case in GROUPS[options.group]:
         faults = check(tool, case)
