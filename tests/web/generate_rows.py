@@ -23,7 +23,8 @@ def main() -> int:
     rows = differential_test.generate(count, seed)
     fields = korvel_reference.FIELDS
     with open(os.path.join(folder, "rows.csv"), "w", newline="", encoding="utf-8") as handle:
-        writer = csv.writer(handle, lineterminator="\n")
+        # CR LF, as spreadsheets write it: a field holding a lone CR or LF is then quoted.
+        writer = csv.writer(handle, lineterminator="\r\n")
         writer.writerow(fields)
         for texts in rows:
             writer.writerow([texts[field] for field in fields])

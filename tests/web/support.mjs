@@ -96,16 +96,10 @@ export async function panelOutcome(page) {
     });
 }
 
-// korvel-calc's text lines for the same six texts: an empty field is left out, as the
-// window leaves it empty.
+// korvel-calc's text lines for the same six texts, each given as an option, an empty
+// field as an empty one.
 export function calcLines(values) {
-    const args = [];
-    for (const { option } of FIELDS) {
-        const text = values[option] ?? '';
-        if (text !== '') {
-            args.push(`--${option}=${text}`);
-        }
-    }
+    const args = FIELDS.map(({ option }) => `--${option}=${values[option] ?? ''}`);
     const run = spawnSync(CALC, args, { encoding: 'utf8' });
     if (run.status !== 0 && run.status !== 1) {
         throw new Error(`korvel-calc ${args.join(' ')} exited ${run.status}: ${run.stderr}`);
@@ -113,6 +107,11 @@ export function calcLines(values) {
     return run.stdout.split('\n').filter((line) => line !== '');
 }
 
+// korvel-calc's output for a plant list. Its notes on standard error (fields that are not
+// wholly a number) are its own business here.
 export function calcCsv(csvPath) {
-    return execFileSync(CALC, ['--csv', csvPath], { maxBuffer: 1 << 30 });
+    return execFileSync(CALC, ['--csv', csvPath], {
+        maxBuffer: 1 << 30,
+        stdio: ['ignore', 'pipe', 'ignore'],
+    });
 }

@@ -51,10 +51,11 @@ test('the module under node writes what korvel-calc --csv writes, byte for byte'
             kinds.set(outcome.kind, (kinds.get(outcome.kind) ?? 0) + 1);
             out.push([...texts, ...outputColumns(outcome)].map(csvField).join(','));
         }
-        const actual = Buffer.from(out.join('\n') + '\n', 'utf8');
+        // korvel-calc keeps the input's line ending, CR LF here.
+        const actual = Buffer.from(out.join('\r\n') + '\r\n', 'utf8');
         if (!actual.equals(expected)) {
-            const want = expected.toString('utf8').split('\n');
-            const got = actual.toString('utf8').split('\n');
+            const want = expected.toString('utf8').split('\r\n');
+            const got = actual.toString('utf8').split('\r\n');
             const line = got.findIndex((text, i) => text !== want[i]);
             assert.fail(`first difference on line ${line + 1}:\n  korvel-calc: ` +
                 `${JSON.stringify(want[line])}\n  module:      ${JSON.stringify(got[line])}`);
