@@ -20,6 +20,10 @@ constexpr double kInt32Max = static_cast<double>(std::numeric_limits<std::int32_
 }  // namespace
 
 double TextToNumber(std::string_view text) {
+    return ReadLeadingNumber(text).value;
+}
+
+LeadingNumber ReadLeadingNumber(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p != end && (*p == ' ' || *p == '\t')) {
@@ -36,13 +40,15 @@ double TextToNumber(std::string_view text) {
     const bool startsNumber =
         p != end && (IsDigit(*p) || (*p == '.' && p + 1 != end && IsDigit(p[1])));
     if (!startsNumber) {
-        return 0.0;
+        return {};
     }
     // Correctly rounded for any length of digits and exponent; out of range it gives an
     // infinity or zero, which is what a user's too-large or too-small number should become.
     double value = 0.0;
-    fast_float::from_chars(p, end, value, fast_float::chars_format::general);
-    return negative ? -value : value;
+    const char* const numberEnd =
+        fast_float::from_chars(p, end, value, fast_float::chars_format::general).ptr;
+    return {.value = negative ? -value : value,
+            .length = static_cast<std::size_t>(numberEnd - text.data())};
 }
 
 bool FitsInt32(double value) {

@@ -2,6 +2,7 @@
 // at the user's locale: the decimal point is always ".", and no digit grouping is written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,15 @@ namespace korvel {
 // ignored, so "12.5mm" is 12.5 and "1,6" is 1. No radix prefixes, no "inf" or "nan".
 // A number beyond the double range gives an infinity of its sign; one too small gives 0.
 double TextToNumber(std::string_view text);
+
+// The same reading, with how many bytes of the text it took (the blanks before the number
+// included); 0 when the text does not begin with a number. Lets a caller tell "1,6" or
+// "12.5mm", which are read only in part, from a text that is a number and nothing else.
+struct LeadingNumber {
+    double value = 0;
+    std::size_t length = 0;
+};
+LeadingNumber ReadLeadingNumber(std::string_view text);
 
 // Whether RoundToInt32(value) lies in the 32-bit signed range (false for NaN and infinities).
 bool FitsInt32(double value);

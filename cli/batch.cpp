@@ -169,40 +169,11 @@ std::optional<std::string> ReadHeader(csv::Reader& reader, csv::Writer& out, Hea
 }
 
 // Whether a field's text is a number and nothing else, blanks around it aside: then the
-// calculation's reading of it (the number it begins with) loses nothing. The form is the
-// one the calculation reads: a sign, digits with at most one ".", and an exponent.
+// calculation's reading of it (the number it begins with) loses nothing.
 bool IsWhollyNumber(std::string_view text) {
     text = TrimBlanks(text);
-    std::size_t i = 0;
-    auto digits = [&] {
-        const std::size_t start = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-            ++i;
-        }
-        return i - start;
-    };
-    auto sign = [&] {
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            ++i;
-        }
-    };
-    sign();
-    std::size_t mantissaDigits = digits();
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        mantissaDigits += digits();
-    }
-    if (mantissaDigits == 0) {
-        return false;
-    }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        sign();
-        if (digits() == 0) {
-            return false;
-        }
-    }
-    return i == text.size();
+    const std::size_t length = ReadLeadingNumber(text).length;
+    return length != 0 && length == text.size();
 }
 
 // A field's text for a one-line message: control characters written as escapes, and a

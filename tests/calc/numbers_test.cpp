@@ -80,6 +80,19 @@ INSTANTIATE_TEST_SUITE_P(
                  -std::numeric_limits<double>::infinity()}),
     [](const testing::TestParamInfo<TextCase>& row) { return std::string(row.param.name); });
 
+TEST(ReadLeadingNumberTest, SaysHowMuchOfTheTextIsTheNumber) {
+    const struct {
+        const char* text;
+        std::size_t length;
+    } cases[] = {{"2500", 4}, {" 2500", 5}, {"12.5mm", 4}, {"1,6", 1}, {"1e3", 3},
+                 {"1e", 1},   {"2e+x", 1},  {"-.25", 4},   {"5.", 2},  {"1 000", 1},
+                 {"abc", 0},  {"-", 0},     {".", 0},      {"inf", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadLeadingNumber(c.text).length, c.length) << '"' << c.text << '"';
+        EXPECT_EQ(ReadLeadingNumber(c.text).value, TextToNumber(c.text)) << c.text;
+    }
+}
+
 TEST(RoundToInt32Test, RoundsHalfwayToEven) {
     const struct {
         double value;
