@@ -8,13 +8,14 @@ CMAKE_FLAGS ?=
 WERROR := $(if $(CI),ON,OFF)
 
 .PHONY: all deps build run check test test-default test-asan test-fuzz fuzz package bench \
-	bench-cli bench-cli-memory bench-ui format format-check clean
+	bench-cli bench-cli-memory bench-ui web run-web test-web bench-web format format-check clean
 
 all: build
 
 # Which groups of Debian packages to install: opening the window needs no test tools.
-DEP_GROUPS ?= build run test
+DEP_GROUPS ?= build run test web
 run: DEP_GROUPS = build run
+web run-web: DEP_GROUPS = build web
 
 deps:
 	@bash scripts/install-deps.sh $(DEP_GROUPS)
@@ -97,6 +98,36 @@ bench-ui: deps
 	@$(call configure,release)
 	@cmake --build --preset release --target korvel floor_dialog map_timer click_bench
 	@bash bench/ui/startup_bench.sh build/release
+
+# Korvel in the browser: build/web/korvel.html, one self-contained file (calc/ as WebAssembly).
+# The page is a CMake project of its own (web/), since the module needs a toolchain of its own.
+web: deps
+	@cmake -S web -B build/web -G Ninja -DKORVEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build/web
+
+# Opens the page in the installed browser; without a display, says where it is.
+run-web: web
+	@page="$(abspath build/web/korvel.html)"; \
+	if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set). The page: $$page"; \
+	elif command -v xdg-open >/dev/null; then xdg-open "$$page"; \
+	elif command -v chromium >/dev/null; then chromium "$$page"; \
+	else echo "No browser found to open it with. The page: $$page"; fi
+
+# The page's tests (node's test runner, Debian's chromium through playwright-core), with the
+# npm packages pinned in tests/web/package-lock.json; korvel-calc from the default build.
+tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
+	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+
+test-web: web tests/web/node_modules/.package-lock.json
+	@$(call configure,default,-DKORVEL_WERROR=$(WERROR))
+	@cmake --build --preset default --target korvel-calc
+	@KORVEL_CALC=build/default/cli/korvel-calc KORVEL_WEB_BUILD=build/web \
+	  node --test --test-concurrency=1 tests/web/*.test.mjs
+
+# Page load to first paint against a bare form page, and one click to the panel drawn.
+bench-web: web tests/web/node_modules/.package-lock.json
+	@node bench/web/page_bench.mjs build/web
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -5,7 +5,8 @@
 # version that is.
 # Groups: build (compile the calculator and its tests), run (open the window),
 #         test (every test, benchmark tool and checker that `make test` uses),
-#         package (build the Debian package: `make package`).
+#         package (build the Debian package: `make package`),
+#         web (the web page: calc/ as WebAssembly, and its tests in chromium: `make web`).
 set -euo pipefail
 
 declare -A groups
@@ -16,6 +17,12 @@ groups[run]="qt6-base-dev libxcb1-dev qt6-qpa-plugins fonts-arphic-gbsn00lp font
 groups[test]="clang libclang-rt-dev xvfb xauth xdotool openbox x11-utils imagemagick hyperfine time desktop-file-utils appstream man-db groff-base dpkg-dev"
 # The Debian package: dpkg-shlibdeps (dpkg-dev) works out its library dependencies.
 groups[package]="dpkg-dev"
+# The web page: Debian's clang and lld for wasm32-wasi with its libc, libc++ and runtime;
+# node (with npm, as the machines have it) and chromium for the page's tests and benchmark;
+# the Song and Kai faces that the panel falls back to where SimSun and STXingkai are missing.
+groups[web]="clang lld libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 \
+wasi-libc nodejs chromium fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming \
+fonts-arphic-ukai"
 
 wanted=()
 for group in "$@"; do
@@ -29,11 +36,24 @@ for package in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
   [[ $status == "install ok installed" ]] || missing+=("$package")
 done
-((${#missing[@]} == 0)) && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=()
 ((EUID == 0)) || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+updated=0
+install() {
+  echo "Installing: $*"
+  if ((!updated)); then
+    "${sudo[@]}" apt-get update -qq
+    updated=1
+  fi
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+}
+
+((${#missing[@]} == 0)) || install "${missing[@]}"
+
+# A nodejs from NodeSource brings npm along (and conflicts with Debian's npm package);
+# Debian's own nodejs does not, and then npm is a package of its own.
+if [[ " ${wanted[*]} " == *" nodejs "* ]] && ! command -v npm >/dev/null 2>&1; then
+  install npm
+fi

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# make test: the default build's suite, then the sanitizer build's, then the fuzz harnesses.
+# make test: the default build's suite, then the sanitizer build's, the fuzz harnesses, the web page.
 # Each runs whatever the one before gave, so one failure does not hide the others, and the
-# last line says how each of the three went. Exits non-zero when any failed.
+# last line says how each went. Exits non-zero when any failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 results=()
 failed=0
-for suite in default asan fuzz; do
+for suite in default asan fuzz web; do
   echo "=== make test-$suite"
   start=$SECONDS
   if make --no-print-directory "test-$suite"; then

@@ -1,0 +1,125 @@
+// The web page's speed in headless chromium (Debian's), from file://:
+//
+//   first paint  navigation start to the first contentful paint, which draws the dialog;
+//                korvel.html against floor.html, the same form with the same controls and
+//                styles and nothing else (no script, no module, no logo, no icon), built
+//                beside it as the window benchmark's bare dialog is; each in a fresh page,
+//                alternately, so that a slow spell of the shared machine hits both.
+//                Goal: Korvel's median at most 2 x the floor's median.
+//   one click    a real mouse click on 计算功率 with the worked example typed in, from the
+//                input event's time stamp to the end of the frame that shows the outcome.
+//                Goal: within one frame, 16 ms (median and 90th percentile reported).
+//
+// Usage: node bench/web/page_bench.mjs WEB_BUILD_DIR [RUNS] [CLICKS]
+// Prints the figures and a verdict per goal; exits 1 when a goal is missed.
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { createRequire } from 'node:module';
+
+const require = createRequire(new URL('../../tests/web/package.json', import.meta.url));
+const { chromium } = require('playwright-core');
+
+const [buildDir = 'build/web', runsText = '20', clicksText = '50'] = process.argv.slice(2);
+const runs = Number(runsText);
+const clicks = Number(clicksText);
+const url = (name) => pathToFileURL(path.resolve(buildDir, name)).href;
+
+const median = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    const mid = sorted.length >> 1;
+    return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+const percentile = (values, p) =>
+    [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
+const ms = (value) => `${value.toFixed(1)} ms`;
+
+const browser = await chromium.launch({
+    executablePath: process.env.KORVEL_CHROMIUM ?? '/usr/bin/chromium',
+    args: ['--no-sandbox'],
+});
+
+async function firstPaint(name) {
+    const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+    const page = await context.newPage();
+    await page.goto(url(name));
+    const fcp = await page.evaluate(() => new Promise((resolve) => {
+        new PerformanceObserver((list) => {
+            const entry = list.getEntriesByName('first-contentful-paint')[0];
+            if (entry) {
+                resolve(entry.startTime);
+            }
+        }).observe({ type: 'paint', buffered: true });
+    }));
+    await context.close();
+    return fcp;
+}
+
+// One warm-up pair first: the first page of a browser pays for its start.
+await firstPaint('floor.html');
+await firstPaint('korvel.html');
+const korvelPaints = [];
+const floorPaints = [];
+for (let i = 0; i < runs; ++i) {
+    korvelPaints.push(await firstPaint('korvel.html'));
+    floorPaints.push(await firstPaint('floor.html'));
+}
+
+// Clicks: the input's time stamp, the end of the page's handler, and the frame after it.
+const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+const page = await context.newPage();
+await page.goto(url('korvel.html'));
+for (const [id, text] of [['Combo2', '800'], ['Combo1', '1.6'], ['Combo3', '500'],
+    ['Text1', '50000'], ['Text2', '200'], ['Text3', '5000']]) {
+    await page.fill(`#${id}`, text);
+}
+await page.click('#Command1');  // the first press waits for the module, if it is not there yet
+await page.waitForFunction(() => document.querySelectorAll('#Picture1-lines .line').length > 0);
+await page.evaluate(() => {
+    window.clickTimes = [];
+    // Registered after the page's own handler, so it runs when that has finished.
+    document.getElementById('Command1').addEventListener('click', (event) => {
+        const handled = performance.now();
+        // The frame that draws the outcome: its animation frame callback runs before its
+        // paint, the task after it once the frame is done.
+        requestAnimationFrame(() => setTimeout(() => {
+            window.clickTimes.push({
+                handler: handled - event.timeStamp,
+                drawn: performance.now() - event.timeStamp,
+                lines: document.querySelectorAll('#Picture1-lines .line').length,
+            });
+        }));
+    });
+});
+const box = await page.locator('#Command1').boundingBox();
+for (let i = 0; i < clicks; ++i) {
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForFunction((n) => window.clickTimes.length === n, i + 1);
+    await page.waitForTimeout(30 + (i % 7) * 3);  // clicks at different phases of the frame
+}
+const times = await page.evaluate(() => window.clickTimes);
+await browser.close();
+
+if (times.some((t) => t.lines !== 8)) {
+    throw new Error('a click did not draw the worked example\'s eight lines');
+}
+const handler = times.map((t) => t.handler);
+const drawn = times.map((t) => t.drawn);
+const korvelMedian = median(korvelPaints);
+const floorMedian = median(floorPaints);
+const ratio = korvelMedian / floorMedian;
+const paintMet = ratio <= 2;
+const clickMet = median(drawn) <= 16;
+
+console.log(`first contentful paint, ${runs} runs each (file://, headless chromium):`);
+console.log(`  korvel.html  median ${ms(korvelMedian)}  (min ${ms(Math.min(...korvelPaints))}, ` +
+    `max ${ms(Math.max(...korvelPaints))})`);
+console.log(`  floor.html   median ${ms(floorMedian)}  (min ${ms(Math.min(...floorPaints))}, ` +
+    `max ${ms(Math.max(...floorPaints))})`);
+console.log(`  ratio ${ratio.toFixed(2)} (goal: at most 2): ${paintMet ? 'met' : 'MISSED'}`);
+console.log(`one click of 计算功率, ${clicks} clicks, worked example:`);
+console.log(`  input to handler done   median ${ms(median(handler))}, ` +
+    `90th percentile ${ms(percentile(handler, 0.9))}`);
+console.log(`  input to outcome drawn  median ${ms(median(drawn))}, ` +
+    `90th percentile ${ms(percentile(drawn, 0.9))}, max ${ms(Math.max(...drawn))}`);
+console.log(`  goal: within one frame (16 ms): ${clickMet ? 'met' : 'MISSED'}`);
+process.exit(paintMet && clickMet ? 0 : 1);

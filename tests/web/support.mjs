@@ -1,0 +1,117 @@
+// What the page's tests share: where the page and korvel-calc are, a fresh chromium page
+// that records every request and console message, typing into the fields as a person does,
+// and korvel-calc's answer for the same six texts.
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import vm from 'node:vm';
+
+import { chromium } from 'playwright-core';
+
+export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+const fromRoot = (p) => path.resolve(ROOT, p);
+export const WEB_BUILD = fromRoot(process.env.KORVEL_WEB_BUILD ?? 'build/web');
+export const CALC = fromRoot(process.env.KORVEL_CALC ?? 'build/default/cli/korvel-calc');
+export const PAGE = path.join(WEB_BUILD, 'korvel.html');
+export const PAGE_URL = pathToFileURL(PAGE).href;
+export const WASM = path.join(WEB_BUILD, 'wasm', 'korvel.wasm');
+
+// The six fields in the window's order and the korvel-calc option of each.
+export const FIELDS = [
+    { id: 'Combo2', option: 'width' },
+    { id: 'Combo1', option: 'speed' },
+    { id: 'Combo3', option: 'diameter' },
+    { id: 'Text1', option: 'length' },
+    { id: 'Text2', option: 'capacity' },
+    { id: 'Text3', option: 'lift' },
+];
+
+export const WORKED_EXAMPLE = {
+    width: '800', speed: '1.6', diameter: '500', length: '50000', capacity: '200', lift: '5000',
+};
+
+// The page's own calculator class, loaded into node as the page loads it.
+export async function loadCalculator() {
+    const context = vm.createContext({ TextEncoder, TextDecoder, WebAssembly });
+    vm.runInContext(fs.readFileSync(path.join(ROOT, 'web', 'calculator.js'), 'utf8'), context);
+    return context.KorvelCalculator.load(fs.readFileSync(WASM));
+}
+
+export async function launchBrowser() {
+    return chromium.launch({
+        executablePath: process.env.KORVEL_CHROMIUM ?? '/usr/bin/chromium',
+        args: ['--no-sandbox'],
+    });
+}
+
+// A page of its own context, offline: every request but the page's own file is refused and
+// counted, every console message kept.
+export async function openPage(browser, { width = 640, height = 360 } = {}) {
+    const context = await browser.newContext({ viewport: { width, height }, offline: true });
+    const page = await context.newPage();
+    const requests = [];
+    const messages = [];
+    page.on('request', (request) => {
+        if (request.url() !== PAGE_URL) {
+            requests.push(request.url());
+        }
+    });
+    page.on('console', (message) => messages.push(`${message.type()}: ${message.text()}`));
+    page.on('pageerror', (error) => messages.push(`pageerror: ${error.message}`));
+    await context.route('**/*', (route) =>
+        route.request().url() === PAGE_URL ? route.continue() : route.abort());
+    await page.goto(PAGE_URL);
+    return { page, context, requests, messages };
+}
+
+// Types each field as a person would: click into it, select what it holds, type the text.
+// A text that cannot be typed key by key (an emoji, a full-width blank) is pasted.
+export async function typeFields(page, values) {
+    for (const { id, option } of FIELDS) {
+        const text = values[option] ?? '';
+        await page.click(`#${id}`);
+        await page.keyboard.press('Control+A');
+        await page.keyboard.press('Delete');
+        if (text !== '') {
+            await page.keyboard.insertText(text);
+        }
+    }
+}
+
+// What the panel shows: its font and one entry per step.
+export async function panelOutcome(page) {
+    return page.$eval('#Picture1-lines', (lines) => {
+        const style = getComputedStyle(lines);
+        return {
+            fontSize: style.fontSize,
+            fontFamily: lines.style.fontFamily,
+            steps: Array.from(lines.children, (line) => ({
+                text: line.textContent,
+                paddingLeft: getComputedStyle(line).paddingLeft,
+                top: line.offsetTop,
+                height: line.offsetHeight,
+            })),
+        };
+    });
+}
+
+// korvel-calc's text lines for the same six texts, each given as an option, an empty
+// field as an empty one.
+export function calcLines(values) {
+    const args = FIELDS.map(({ option }) => `--${option}=${values[option] ?? ''}`);
+    const run = spawnSync(CALC, args, { encoding: 'utf8' });
+    if (run.status !== 0 && run.status !== 1) {
+        throw new Error(`korvel-calc ${args.join(' ')} exited ${run.status}: ${run.stderr}`);
+    }
+    return run.stdout.split('\n').filter((line) => line !== '');
+}
+
+// korvel-calc's output for a plant list. Its notes on standard error (fields that are not
+// wholly a number) are its own business here.
+export function calcCsv(csvPath) {
+    return execFileSync(CALC, ['--csv', csvPath], {
+        maxBuffer: 1 << 30,
+        stdio: ['ignore', 'pipe', 'ignore'],
+    });
+}

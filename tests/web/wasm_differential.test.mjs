@@ -1,0 +1,86 @@
+// The WebAssembly module under node against korvel-calc --csv on the differential test's
+// generated rows: the module's outcome is written out as korvel-calc writes a plant list,
+// and the two outputs must be the same bytes.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import { ROOT, WASM, calcCsv, loadCalculator } from './support.mjs';
+
+const ROWS = Number(process.env.KORVEL_DIFFERENTIAL_ROWS ?? 200000);
+
+// A field as korvel-calc writes it: quoted only when it holds a comma, a quote, CR or LF.
+function csvField(text) {
+    return /[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
+}
+
+// The appended columns of one row, from the panel's outcome alone: the message is the
+// outcome's text line, and the numbers are read from the three result lines.
+function outputColumns(outcome) {
+    const lines = outcome.steps.filter((step) => step.kind === 'text').map((step) => step.text);
+    if (outcome.kind !== 'result') {
+        assert.equal(lines.length, 1, `a ${outcome.kind} outcome has one text line`);
+        return [outcome.kind, outcome.rule === 0 ? '' : String(outcome.rule), lines[0], '', '', ''];
+    }
+    assert.equal(lines.length, 3, 'a result has three lines');
+    const numbers = lines.map((line) => {
+        const match = /= +(\S+) \(/.exec(line);
+        assert.ok(match, `a result line names its number: ${line}`);
+        return match[1];
+    });
+    return ['result', '', '', ...numbers];
+}
+
+test('the module under node writes what korvel-calc --csv writes, byte for byte', async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-wasm-'));
+    try {
+        execFileSync('python3', [path.join(ROOT, 'tests/web/generate_rows.py'), folder,
+            String(ROWS)]);
+        const expected = calcCsv(path.join(folder, 'rows.csv'));
+        const { fields, rows } = JSON.parse(fs.readFileSync(path.join(folder, 'rows.json')));
+        const calculator = await loadCalculator();
+        const header = [...fields, 'outcome', 'rule', 'message', 'power_kw', 'torque_nm',
+            'force_n'];
+        const out = [header.join(',')];
+        const kinds = new Map();
+        for (const texts of rows) {
+            const outcome = calculator.calculate(texts);
+            kinds.set(outcome.kind, (kinds.get(outcome.kind) ?? 0) + 1);
+            out.push([...texts, ...outputColumns(outcome)].map(csvField).join(','));
+        }
+        // korvel-calc keeps the input's line ending, CR LF here.
+        const actual = Buffer.from(out.join('\r\n') + '\r\n', 'utf8');
+        if (!actual.equals(expected)) {
+            const want = expected.toString('utf8').split('\r\n');
+            const got = actual.toString('utf8').split('\r\n');
+            const line = got.findIndex((text, i) => text !== want[i]);
+            assert.fail(`first difference on line ${line + 1}:\n  korvel-calc: ` +
+                `${JSON.stringify(want[line])}\n  module:      ${JSON.stringify(got[line])}`);
+        }
+        // The rows reach every kind of outcome, so the comparison covers each.
+        for (const kind of ['result', 'missing', 'limit', 'error']) {
+            assert.ok(kinds.get(kind) > 0, `no ${kind} outcome among the rows`);
+        }
+    } finally {
+        fs.rmSync(folder, { recursive: true, force: true });
+    }
+});
+
+test('the module imports nothing and exports the calculation', () => {
+    const module = new WebAssembly.Module(fs.readFileSync(WASM));
+    assert.deepEqual(WebAssembly.Module.imports(module), []);
+    const names = WebAssembly.Module.exports(module).map((entry) => entry.name);
+    for (const name of ['memory', 'korvel_field', 'korvel_calculate', 'korvel_step_text']) {
+        assert.ok(names.includes(name), `exports ${name}`);
+    }
+});
+
+test('the module refuses a field that does not exist', async () => {
+    const calculator = await loadCalculator();
+    assert.equal(calculator.exports.korvel_field(6, 1), 0);
+    assert.equal(calculator.exports.korvel_field(-1, 1), 0);
+    assert.equal(calculator.exports.korvel_step_kind(99), -1);
+});

@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Builds the web page, one self-contained file, from the window's layout (layout.json,
+written by the layout tool from ui/control_table.h), the page's template, styles and
+scripts, the calculation module and the window's art. Everything is inlined; the page's
+Content-Security-Policy allows exactly its own inline style and scripts, the module, and
+data: images, so it can make no network request.
+
+Also writes the floor page of the start-up benchmark: the same form with the same
+controls and styles, and nothing else (no script, no module, no logo, no icon).
+"""
+
+from __future__ import annotations
+
+import argparse
+import base64
+import gzip
+import hashlib
+import html
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Each field's caption, which is also its accessible name.
+CAPTIONS = {"Combo2": "Label4", "Combo1": "Label2", "Combo3": "Label8",
+            "Text1": "Label1", "Text2": "Label3", "Text3": "Label5"}
+
+
+def read(path: str, mode: str = "r"):
+    with open(path, mode, **({} if "b" in mode else {"encoding": "utf-8"})) as handle:
+        return handle.read()
+
+
+def data_url(mime: str, data: bytes) -> str:
+    return f"data:{mime};base64,{base64.b64encode(data).decode('ascii')}"
+
+
+def csp_hash(text: str) -> str:
+    return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode()).digest()).decode() + "'"
+
+
+def control_css(layout: dict) -> str:
+    """Places, sizes and stacking of the controls, in CSS pixels."""
+    stacking = layout["stackingFrontToBack"]
+    size = f"width: {layout['width']}px; height: {layout['height']}px;"
+    # The frame's size until the script fits it to the screen (and in the floor page).
+    rules = [f"#{layout['name']}, #{layout['name']}-frame {{ {size} }}"]
+    for control in layout["controls"]:
+        name = control["name"]
+        # Front to back: the first named lies on top. Labels lie on the window itself.
+        z = len(stacking) - stacking.index(name) if name in stacking else 0
+        # A combo box is its field, its button and its list in one box.
+        selector = f"#{name}-box" if control["kind"] == "combo" else f"#{name}"
+        rules.append(f"{selector} {{ left: {control['left']}px; top: {control['top']}px; "
+                     f"width: {control['width']}px; height: {control['height']}px; "
+                     f"z-index: {z}; }}")
+    return "\n".join(rules) + "\n"
+
+
+def control_html(control: dict, lists: dict, logo: str | None, children: str) -> str:
+    name, kind = control["name"], control["kind"]
+    text = html.escape(control["text"])
+    # Labels and frames never take the focus; the others in the table's tab order.
+    tab = f' tabindex="{control["tabIndex"] + 1}"'
+    caption = f' aria-labelledby="{CAPTIONS[name]}"' if name in CAPTIONS else ""
+    if kind == "label":
+        return f'<div class="control label" id="{name}">{text}</div>'
+    if kind == "frame":
+        return f'<div class="control frame" id="{name}">{children}</div>'
+    if kind == "button":
+        return f'<button class="control button" id="{name}" type="button"{tab}>{text}</button>'
+    if kind == "text":
+        return (f'<input class="control text" id="{name}" type="text"{tab}{caption} '
+                f'data-max-chars="{control["maxLength"]}" autocomplete="off" spellcheck="false">')
+    if kind == "combo":
+        options = "".join(f'<li role="option" id="{name}-item{i}" aria-selected="false">'
+                          f'{html.escape(item)}</li>' for i, item in enumerate(lists[name]))
+        return (f'<div class="control combo" id="{name}-box">'
+                f'<input id="{name}" type="text" role="combobox"{tab}{caption} '
+                f'aria-expanded="false" aria-autocomplete="none" aria-controls="{name}-list" '
+                f'autocomplete="off" spellcheck="false">'
+                f'<button class="drop" type="button" tabindex="-1" aria-hidden="true"></button>'
+                f'<ul role="listbox" id="{name}-list" hidden>{options}</ul></div>')
+    if kind == "picture" and control["parent"] == "Form1":
+        return (f'<div class="control" id="{name}" role="group" aria-label="计算结果"{tab}>'
+                f'<div id="{name}-lines" role="status" aria-live="polite"></div>{children}</div>')
+    if kind == "picture":
+        if logo is None:
+            return ""
+        return (f'<img class="control" id="{name}" src="{logo}" alt="Korvel" '
+                f'width="{control["width"]}" height="{control["height"]}"{tab}>')
+    raise ValueError(f"unknown control kind {kind!r} of {name}")
+
+
+def form_html(layout: dict, logo: str | None) -> str:
+    """The controls in table order, each container holding its children."""
+    controls = layout["controls"]
+
+    def build(parent: str) -> str:
+        parts = []
+        for control in controls:
+            if control["parent"] == parent:
+                parts.append(control_html(control, layout["lists"], logo, build(control["name"])))
+        return "".join(parts) if parent != layout["name"] else "\n".join(parts)
+
+    return build(layout["name"])
+
+
+def page(layout: dict, style: str, form: str, scripts: list[str], icon: str | None,
+         data_blocks: str) -> str:
+    script_src = " ".join([csp_hash(s) for s in scripts] + ["'wasm-unsafe-eval'"]) \
+        if scripts else "'none'"
+    csp = (f"default-src 'none'; script-src {script_src}; style-src {csp_hash(style)}; "
+           "img-src data:; base-uri 'none'; form-action 'none'")
+    template = read(os.path.join(HERE, "page.html"))
+    # The scripts before the module's block: the dialog is set up as soon as it is read.
+    script_tags = "".join(f"<script>{s}</script>" for s in scripts) + data_blocks
+    out = template.replace("@CSP@", csp).replace("@TITLE@", html.escape(layout["title"]))
+    out = out.replace('<link rel="icon" href="@ICON@">\n',
+                      f'<link rel="icon" href="{icon}">\n' if icon else "")
+    # The form and the scripts go in last, so that no marker inside them is replaced.
+    out = out.replace("@STYLE@", style).replace("@FORM@", form)
+    return out.replace("@SCRIPTS@", script_tags)
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--layout", required=True)
+    parser.add_argument("--wasm", required=True)
+    parser.add_argument("--art", required=True, help="the window's art folder (ui/art)")
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--floor", required=True)
+    args = parser.parse_args()
+
+    layout = json.loads(read(args.layout))
+    style = read(os.path.join(HERE, "page.css")) + control_css(layout)
+    logo = data_url("image/png", read(os.path.join(args.art, "logo.png"), "rb"))
+    icon = data_url("image/svg+xml", read(os.path.join(args.art, "korvel.svg"), "rb"))
+    script = read(os.path.join(HERE, "calculator.js")) + read(os.path.join(HERE, "page.js"))
+    # Gzipped, half the size: the browser's own DecompressionStream unpacks it.
+    wasm = base64.b64encode(gzip.compress(read(args.wasm, "rb"), mtime=0)).decode("ascii")
+    # Not run: the script decodes the module from this block.
+    wasm_block = f'\n<script type="application/wasm+gzip" id="korvel-wasm">{wasm}</script>'
+
+    with open(args.out, "w", encoding="utf-8") as handle:
+        handle.write(page(layout, style, form_html(layout, logo), [script], icon, wasm_block))
+    with open(args.floor, "w", encoding="utf-8") as handle:
+        handle.write(page(layout, style, form_html(layout, None), [], None, ""))
+    return 0
+
+
+if __name__ == "__main__":
+    raise SystemExit(main())

@@ -1,0 +1,56 @@
+// The calculation module's interface for JavaScript, shared by the page and the tests under
+// node: six field texts in, the panel's outcome out, through the module's exports (see
+// export.cpp). A classic script: it defines one global, KorvelCalculator.
+'use strict';
+
+globalThis.KorvelCalculator = class KorvelCalculator {
+    // The fields in the module's order, as the window names them: width, speed, diameter,
+    // length, capacity, lift.
+    static FIELDS = ['Combo2', 'Combo1', 'Combo3', 'Text1', 'Text2', 'Text3'];
+    static KINDS = ['result', 'missing', 'limit', 'error'];
+
+    // bytes: the .wasm file. The module imports nothing.
+    static async load(bytes) {
+        const {instance} = await WebAssembly.instantiate(bytes, {});
+        instance.exports._initialize();
+        return new KorvelCalculator(instance.exports);
+    }
+
+    constructor(exports) {
+        this.exports = exports;
+        this.encoder = new TextEncoder();
+        this.decoder = new TextDecoder();
+    }
+
+    text(pointer, size) {
+        return this.decoder.decode(new Uint8Array(this.exports.memory.buffer, pointer, size));
+    }
+
+    // texts: the six field texts in FIELDS order. Returns {kind, rule, fontSize, fontFace,
+    // steps: [{kind: 'empty' | 'text', indent, text}]}.
+    calculate(texts) {
+        const e = this.exports;
+        texts.forEach((text, field) => {
+            const bytes = this.encoder.encode(text);
+            const pointer = e.korvel_field(field, bytes.length);
+            new Uint8Array(e.memory.buffer, pointer, bytes.length).set(bytes);
+        });
+        const count = e.korvel_calculate();
+        const steps = [];
+        for (let i = 0; i < count; ++i) {
+            const isText = e.korvel_step_kind(i) === 1;
+            steps.push({
+                kind: isText ? 'text' : 'empty',
+                indent: e.korvel_step_indent(i),
+                text: isText ? this.text(e.korvel_step_text(i), e.korvel_step_text_size(i)) : '',
+            });
+        }
+        return {
+            kind: KorvelCalculator.KINDS[e.korvel_outcome_kind()],
+            rule: e.korvel_rule(),
+            fontSize: e.korvel_font_size(),
+            fontFace: this.text(e.korvel_font_face(), e.korvel_font_face_size()),
+            steps,
+        };
+    }
+};

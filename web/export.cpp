@@ -1,0 +1,115 @@
+// The calculation as a WebAssembly module for the web page: six texts in, the panel's
+// outcome out. The page writes each field's UTF-8 text into the buffer that korvel_field
+// hands out, calls korvel_calculate, and reads the outcome through the accessors below.
+// The module imports nothing, so the page instantiates it without any glue code.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "calc/calculation.h"
+
+namespace {
+
+// The fields in the window's order: width, speed, diameter, length, capacity, lift.
+enum class Field : int { Width, Speed, Diameter, Length, Capacity, Lift };
+constexpr int kFieldCount = 6;
+
+std::array<std::string, kFieldCount> fieldTexts;
+korvel::Calculation lastCalculation;
+korvel::PanelOutcome lastOutcome;
+
+const std::string& Text(Field field) {
+    return fieldTexts[static_cast<std::size_t>(field)];
+}
+
+const korvel::PrintStep* StepAt(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= lastOutcome.steps.size()) {
+        return nullptr;
+    }
+    return &lastOutcome.steps[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+#define KORVEL_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+// Room for `size` bytes of the text of field `field` (0 to 5, in the window's order); the
+// page writes the text there before korvel_calculate. Null for a field that does not exist.
+KORVEL_EXPORT(korvel_field) char* korvel_field(int field, int size) {
+    if (field < 0 || field >= kFieldCount || size < 0) {
+        return nullptr;
+    }
+    std::string& text = fieldTexts[static_cast<std::size_t>(field)];
+    text.assign(static_cast<std::size_t>(size), '\0');
+    return text.data();
+}
+
+// One press of the calculate button on the texts written last; returns the number of steps.
+KORVEL_EXPORT(korvel_calculate) int korvel_calculate() {
+    const korvel::InputTexts texts{.width = Text(Field::Width),
+                                   .speed = Text(Field::Speed),
+                                   .diameter = Text(Field::Diameter),
+                                   .length = Text(Field::Length),
+                                   .capacity = Text(Field::Capacity),
+                                   .lift = Text(Field::Lift)};
+    lastCalculation = korvel::Calculate(texts);
+    lastOutcome = korvel::OutcomeOf(lastCalculation);
+    return static_cast<int>(lastOutcome.steps.size());
+}
+
+// 0 result, 1 missing field, 2 limit rule, 3 error (zero speed, numbers out of range).
+KORVEL_EXPORT(korvel_outcome_kind) int korvel_outcome_kind() {
+    switch (lastCalculation.kind) {
+        case korvel::OutcomeKind::Result:
+            return 0;
+        case korvel::OutcomeKind::Missing:
+            return 1;
+        case korvel::OutcomeKind::Limit:
+            return 2;
+        case korvel::OutcomeKind::Error:
+            return 3;
+    }
+    return 3;
+}
+
+// The number of the limit rule that matched, 1 to 65; 0 when none did.
+KORVEL_EXPORT(korvel_rule) int korvel_rule() {
+    return lastCalculation.rule != nullptr ? lastCalculation.rule->number : 0;
+}
+
+KORVEL_EXPORT(korvel_font_size) float korvel_font_size() {
+    return lastOutcome.fontSize;
+}
+
+KORVEL_EXPORT(korvel_font_face) const char* korvel_font_face() {
+    return lastOutcome.fontFace.data();
+}
+
+KORVEL_EXPORT(korvel_font_face_size) int korvel_font_face_size() {
+    return static_cast<int>(lastOutcome.fontFace.size());
+}
+
+// 0 empty line, 1 text line; -1 for a step that does not exist.
+KORVEL_EXPORT(korvel_step_kind) int korvel_step_kind(int index) {
+    const korvel::PrintStep* step = StepAt(index);
+    if (step == nullptr) {
+        return -1;
+    }
+    return step->kind == korvel::StepKind::TextLine ? 1 : 0;
+}
+
+KORVEL_EXPORT(korvel_step_indent) int korvel_step_indent(int index) {
+    const korvel::PrintStep* step = StepAt(index);
+    return step != nullptr ? step->indent : 0;
+}
+
+KORVEL_EXPORT(korvel_step_text) const char* korvel_step_text(int index) {
+    const korvel::PrintStep* step = StepAt(index);
+    return step != nullptr ? step->text.data() : nullptr;
+}
+
+KORVEL_EXPORT(korvel_step_text_size) int korvel_step_text_size(int index) {
+    const korvel::PrintStep* step = StepAt(index);
+    return step != nullptr ? static_cast<int>(step->text.size()) : 0;
+}
