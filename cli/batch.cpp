@@ -26,40 +26,14 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The six input columns, in the order in which a fault report lists missing ones.
-enum class Input { Width, Speed, Diameter, Length, Capacity, Lift };
-
-struct InputColumn {
-    Input input;
-    std::string_view name;
-};
-
-constexpr std::array<InputColumn, 6> kInputColumns = {{
-    {Input::Width, "width"},
-    {Input::Speed, "speed"},
-    {Input::Diameter, "diameter"},
-    {Input::Length, "length"},
-    {Input::Capacity, "capacity"},
-    {Input::Lift, "lift"},
-}};
-constexpr bool ListedInEnumOrder() {
-    for (std::size_t i = 0; i < kInputColumns.size(); ++i) {
-        if (static_cast<std::size_t>(kInputColumns[i].input) != i ||
-            kInputColumns[i].name.empty()) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(kInputColumns.size() == 6);
-static_assert(ListedInEnumOrder(), "each column at the index of its Input, with a name");
-
+// The six input columns are the calculation's fields, named as kFieldNames names them.
 // The columns appended to every row, after the input's own.
 constexpr std::string_view kOutputColumns = "outcome,rule,message,power_kw,torque_nm,force_n";
 
 constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
 
-std::size_t Index(Input input) {
-    return static_cast<std::size_t>(input);
+std::size_t Index(Field field) {
+    return static_cast<std::size_t>(field);
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -93,13 +67,12 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 // its unit as engineers' lists write it (width_mm), or by the window's caption (带宽). Names
 // are matched without their surrounding blanks and without regard to letter case, since
 // spreadsheet users write " Width" as readily as "width".
-const InputColumn* MatchInputColumn(std::string_view name) {
+const FieldNames* MatchInputColumn(std::string_view name) {
     const std::string_view trimmed = TrimBlanks(name);
-    for (const InputColumn& column : kInputColumns) {
-        const FieldNames& names = kFieldNames[Index(column.input)];
+    for (const FieldNames& names : kFieldNames) {
         if (EqualsIgnoringCase(trimmed, names.column) ||
             EqualsIgnoringCase(trimmed, names.columnWithUnit) || trimmed == names.caption) {
-            return &column;
+            return &names;
         }
     }
     return nullptr;
@@ -113,7 +86,7 @@ struct Header {
 
     // The six input columns in the order in which they stand in a row, so that a row's
     // fields are matched to them in one pass.
-    std::array<const InputColumn*, 6> inRowOrder{};
+    std::array<const FieldNames*, 6> inRowOrder{};
 };
 
 // Reads the header's fields, writes them back followed by the appended column names, and
@@ -129,13 +102,13 @@ std::optional<std::string> ReadHeader(csv::Reader& reader, csv::Writer& out, Hea
         semicolons = name.find(';') != std::string_view::npos;
         out.Field(name);
         out.Raw(",");
-        const InputColumn* column = MatchInputColumn(name);
+        const FieldNames* column = MatchInputColumn(name);
         if (column == nullptr) {
             continue;
         }
-        std::size_t& at = header.fieldOf[Index(column->input)];
+        std::size_t& at = header.fieldOf[Index(column->field)];
         if (at != kNoField) {
-            return "the column " + std::string(column->name) +
+            return "the column " + std::string(column->column) +
                    " appears twice in the header (fields " + std::to_string(at + 1) + " and " +
                    std::to_string(index + 1) + ")";
         }
@@ -159,19 +132,19 @@ std::optional<std::string> ReadHeader(csv::Reader& reader, csv::Writer& out, Hea
     }
     std::string missing;
     std::size_t missingCount = 0;
-    for (const InputColumn& column : kInputColumns) {
-        if (header.fieldOf[Index(column.input)] == kNoField) {
+    for (const FieldNames& column : kFieldNames) {
+        if (header.fieldOf[Index(column.field)] == kNoField) {
             missing += missingCount++ > 0 ? ", " : "";
-            missing += column.name;
+            missing += column.column;
         }
     }
     if (missingCount == 0) {
-        for (std::size_t i = 0; i < kInputColumns.size(); ++i) {
-            header.inRowOrder[i] = &kInputColumns[i];
+        for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
+            header.inRowOrder[i] = &kFieldNames[i];
         }
         std::sort(header.inRowOrder.begin(), header.inRowOrder.end(),
-                  [&](const InputColumn* a, const InputColumn* b) {
-                      return header.fieldOf[Index(a->input)] < header.fieldOf[Index(b->input)];
+                  [&](const FieldNames* a, const FieldNames* b) {
+                      return header.fieldOf[Index(a->field)] < header.fieldOf[Index(b->field)];
                   });
         return std::nullopt;
     }
@@ -239,7 +212,7 @@ std::size_t CopyRowFields(csv::Reader& reader, csv::Writer& out, const Header& h
             out.Field(field);
         }
         if (nextInput < header.inRowOrder.size()) {
-            const Input next = header.inRowOrder[nextInput]->input;
+            const Field next = header.inRowOrder[nextInput]->field;
             if (header.fieldOf[Index(next)] == count) {
                 texts[Index(next)] = field;
                 ++nextInput;
@@ -472,14 +445,14 @@ std::optional<BatchError> RunCsv(const Stream& input, const Stream& output, cons
                               FieldCountFault(count, header, reader.lineEnd(), previousLineEnd));
         }
         previousLineEnd = reader.lineEnd();
-        for (const InputColumn& column : kInputColumns) {
-            const std::string_view text = texts[Index(column.input)];
+        for (const FieldNames& column : kFieldNames) {
+            const std::string_view text = texts[Index(column.field)];
             if (text.empty() || IsWhollyNumber(text)) {
                 continue;
             }
             BatchError partly = inputFault(
-                reader.recordLine(), std::string(column.name) + " (field " +
-                                         std::to_string(header.fieldOf[Index(column.input)] + 1) +
+                reader.recordLine(), std::string(column.column) + " (field " +
+                                         std::to_string(header.fieldOf[Index(column.field)] + 1) +
                                          "): \"" + Shown(text) + "\" is not wholly a number");
             if (options.strict) {
                 partly.message += " (it would be read as " + NumberRead(text) + ")";
@@ -488,12 +461,12 @@ std::optional<BatchError> RunCsv(const Stream& input, const Stream& output, cons
             partly.message += ", read as " + NumberRead(text);
             note(partly);
         }
-        const InputTexts inputTexts{.width = texts[Index(Input::Width)],
-                                    .speed = texts[Index(Input::Speed)],
-                                    .diameter = texts[Index(Input::Diameter)],
-                                    .length = texts[Index(Input::Length)],
-                                    .capacity = texts[Index(Input::Capacity)],
-                                    .lift = texts[Index(Input::Lift)]};
+        const InputTexts inputTexts{.width = texts[Index(Field::Width)],
+                                    .speed = texts[Index(Field::Speed)],
+                                    .diameter = texts[Index(Field::Diameter)],
+                                    .length = texts[Index(Field::Length)],
+                                    .capacity = texts[Index(Field::Capacity)],
+                                    .lift = texts[Index(Field::Lift)]};
         const Calculation calculation = Calculate(inputTexts);
         out.Raw(",");
         WriteOutcome(out, calculation, messageColumns);
