@@ -238,7 +238,7 @@ describe('the calculation', () => {
             size: '13pt', face: '--face-song' },
         { name: 'belt-width advice', values: row({ width: '1600', speed: '1.6' }),
             size: '15pt', face: '--face-song', indent: 2 },
-        { name: 'specification not supported', values: row({ width: '1600', speed: '6' }),
+        { name: 'combination not supported', values: row({ width: '1600', speed: '6' }),
             size: '15pt', face: '--face-kai' },
         { name: 'width below the tables', values: row({ width: '200' }), size: '15pt',
             face: '--face-song' },
