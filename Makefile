@@ -102,7 +102,7 @@ bench-ui: deps
 # Korvel in the browser: build/web/korvel.html, one self-contained file (calc/ as WebAssembly).
 # The page is a CMake project of its own (web/), since the module needs a toolchain of its own.
 web: deps
-	@cmake -S web -B build/web -G Ninja -DKORVEL_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S web -B build/web -G Ninja -DKORVEL_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	@cmake --build build/web
 
 # Opens the page in the installed browser; without a display, says where it is.
