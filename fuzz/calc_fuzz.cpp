@@ -24,6 +24,7 @@
 #include "calc/limits.h"
 #include "calc/numbers.h"
 #include "fuzz/require.h"
+#include "fuzz/six_texts.h"
 
 namespace {
 
@@ -228,11 +229,7 @@ void RequireConsistent(const InputTexts& texts, const Calculation& calculation,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider provider(data, size);
-    std::array<std::string, 6> parts;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        parts[i] = provider.ConsumeRandomLengthString();
-    }
-    parts[5] = provider.ConsumeRemainingBytesAsString();
+    const std::array<std::string, 6> parts = korvel::fuzz::SixTexts(provider);
 
     const OwnedTexts owned = Copy(parts);
     const InputTexts texts = owned.View();

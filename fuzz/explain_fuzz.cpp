@@ -22,6 +22,7 @@
 #include "calc/working.h"
 #include "cli/explain.h"
 #include "fuzz/require.h"
+#include "fuzz/six_texts.h"
 
 namespace {
 
@@ -80,11 +81,7 @@ void RequireColumns(const korvel::Working& working) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider provider(data, size);
-    std::array<std::string, 6> parts;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        parts[i] = provider.ConsumeRandomLengthString();
-    }
-    parts[5] = provider.ConsumeRemainingBytesAsString();
+    const std::array<std::string, 6> parts = korvel::fuzz::SixTexts(provider);
     const korvel::InputTexts texts{.width = parts[0],
                                    .speed = parts[1],
                                    .diameter = parts[2],
