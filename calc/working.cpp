@@ -52,7 +52,7 @@ Working WorkOut(const InputTexts& texts) {
     Working working;
     working.calculation = Calculate(texts);
     working.inputs = ReadInputs(texts);
-    for (const FieldNames& names : kFieldNames) {
+    for (const FieldRecord& names : kFields) {
         working.empty[static_cast<std::size_t>(names.field)] = (texts.*names.text).empty();
     }
     const OutcomeKind kind = working.calculation.kind;

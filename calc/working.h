@@ -11,51 +11,11 @@
 
 #include "calc/calculation.h"
 #include "calc/drive.h"
+#include "calc/fields.h"
 #include "calc/inputs.h"
 #include "calc/limits.h"
 
 namespace korvel {
-
-// The six fields in the window's order.
-enum class Field { Width, Speed, Diameter, Length, Capacity, Lift };
-
-// How a field is named: by the plant list's columns, by the window and in the working.
-struct FieldNames {
-    Field field;
-    std::string_view column;          // CSV header, as korvel-calc always read it
-    std::string_view columnWithUnit;  // CSV header with the unit typed
-    std::string_view caption;         // the window's caption without blanks, unit and colon
-    std::string_view english;
-    std::string_view symbol;  // as the formulas use it
-    std::string_view unit;    // of the value the calculation holds (D, L and H in m)
-    std::string_view InputTexts::*text;
-    float ConveyorInputs::*value;
-};
-
-inline constexpr std::array<FieldNames, 6> kFieldNames{{
-    {Field::Width, "width", "width_mm", "带宽", "belt width", "B", "mm", &InputTexts::width,
-     &ConveyorInputs::width},
-    {Field::Speed, "speed", "speed_m_s", "带速", "belt speed", "v", "m/s", &InputTexts::speed,
-     &ConveyorInputs::speed},
-    {Field::Diameter, "diameter", "diameter_mm", "电筒直径", "drum diameter", "D", "m",
-     &InputTexts::diameter, &ConveyorInputs::diameter},
-    {Field::Length, "length", "length_mm", "水平投影长", "horizontal projected length", "L", "m",
-     &InputTexts::length, &ConveyorInputs::length},
-    {Field::Capacity, "capacity", "capacity_t_h", "输送量", "conveying capacity", "Q", "t/h",
-     &InputTexts::capacity, &ConveyorInputs::capacity},
-    {Field::Lift, "lift", "lift_mm", "提升高度", "lift height", "H", "m", &InputTexts::lift,
-     &ConveyorInputs::lift},
-}};
-
-constexpr bool FieldNamesInOrder() {
-    for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
-        if (static_cast<std::size_t>(kFieldNames[i].field) != i) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(FieldNamesInOrder(), "each field at the index of its Field, in the window's order");
 
 // Standard rated outputs of three-phase motors, kW, from the series of IEC 60072-1. Held as
 // single-precision numbers and compared with the power as the calculation stores it, as

@@ -25,16 +25,11 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The six input columns, in the order in which a fault report lists missing ones.
-// The six input columns are the calculation's fields, named as kFieldNames names them.
+// The six input columns are the calculation's fields, named as kFields names them.
 // The columns appended to every row, after the input's own.
 constexpr std::string_view kOutputColumns = "outcome,rule,message,power_kw,torque_nm,force_n";
 
 constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
-
-std::size_t Index(Field field) {
-    return static_cast<std::size_t>(field);
-}
 
 std::string_view TrimBlanks(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -63,15 +58,22 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// A column's name with its typed unit as list writers join them: width_mm, speed_m_s.
+std::string ColumnWithUnit(const FieldRecord& field) {
+    std::string name = std::string(field.name) + "_" + std::string(field.typedUnit);
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
 // The input column a header field names, if any: by the name korvel-calc always took, with
 // its unit as engineers' lists write it (width_mm), or by the window's caption (带宽). Names
 // are matched without their surrounding blanks and without regard to letter case, since
 // spreadsheet users write " Width" as readily as "width".
-const FieldNames* MatchInputColumn(std::string_view name) {
+const FieldRecord* MatchInputColumn(std::string_view name) {
     const std::string_view trimmed = TrimBlanks(name);
-    for (const FieldNames& names : kFieldNames) {
-        if (EqualsIgnoringCase(trimmed, names.column) ||
-            EqualsIgnoringCase(trimmed, names.columnWithUnit) || trimmed == names.caption) {
+    for (const FieldRecord& names : kFields) {
+        if (EqualsIgnoringCase(trimmed, names.name) ||
+            EqualsIgnoringCase(trimmed, ColumnWithUnit(names)) || trimmed == names.caption) {
             return &names;
         }
     }
@@ -86,7 +88,7 @@ struct Header {
 
     // The six input columns in the order in which they stand in a row, so that a row's
     // fields are matched to them in one pass.
-    std::array<const FieldNames*, 6> inRowOrder{};
+    std::array<const FieldRecord*, 6> inRowOrder{};
 };
 
 // Reads the header's fields, writes them back followed by the appended column names, and
@@ -102,13 +104,13 @@ std::optional<std::string> ReadHeader(csv::Reader& reader, csv::Writer& out, Hea
         semicolons = name.find(';') != std::string_view::npos;
         out.Field(name);
         out.Raw(",");
-        const FieldNames* column = MatchInputColumn(name);
+        const FieldRecord* column = MatchInputColumn(name);
         if (column == nullptr) {
             continue;
         }
         std::size_t& at = header.fieldOf[Index(column->field)];
         if (at != kNoField) {
-            return "the column " + std::string(column->column) +
+            return "the column " + std::string(column->name) +
                    " appears twice in the header (fields " + std::to_string(at + 1) + " and " +
                    std::to_string(index + 1) + ")";
         }
@@ -132,18 +134,18 @@ std::optional<std::string> ReadHeader(csv::Reader& reader, csv::Writer& out, Hea
     }
     std::string missing;
     std::size_t missingCount = 0;
-    for (const FieldNames& column : kFieldNames) {
+    for (const FieldRecord& column : kFields) {
         if (header.fieldOf[Index(column.field)] == kNoField) {
             missing += missingCount++ > 0 ? ", " : "";
-            missing += column.column;
+            missing += column.name;
         }
     }
     if (missingCount == 0) {
-        for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
-            header.inRowOrder[i] = &kFieldNames[i];
+        for (std::size_t i = 0; i < kFields.size(); ++i) {
+            header.inRowOrder[i] = &kFields[i];
         }
         std::sort(header.inRowOrder.begin(), header.inRowOrder.end(),
-                  [&](const FieldNames* a, const FieldNames* b) {
+                  [&](const FieldRecord* a, const FieldRecord* b) {
                       return header.fieldOf[Index(a->field)] < header.fieldOf[Index(b->field)];
                   });
         return std::nullopt;
@@ -445,13 +447,13 @@ std::optional<BatchError> RunCsv(const Stream& input, const Stream& output, cons
                               FieldCountFault(count, header, reader.lineEnd(), previousLineEnd));
         }
         previousLineEnd = reader.lineEnd();
-        for (const FieldNames& column : kFieldNames) {
+        for (const FieldRecord& column : kFields) {
             const std::string_view text = texts[Index(column.field)];
             if (text.empty() || IsWhollyNumber(text)) {
                 continue;
             }
             BatchError partly = inputFault(
-                reader.recordLine(), std::string(column.column) + " (field " +
+                reader.recordLine(), std::string(column.name) + " (field " +
                                          std::to_string(header.fieldOf[Index(column.field)] + 1) +
                                          "): \"" + Shown(text) + "\" is not wholly a number");
             if (options.strict) {
@@ -461,12 +463,7 @@ std::optional<BatchError> RunCsv(const Stream& input, const Stream& output, cons
             partly.message += ", read as " + NumberRead(text);
             note(partly);
         }
-        const InputTexts inputTexts{.width = texts[Index(Field::Width)],
-                                    .speed = texts[Index(Field::Speed)],
-                                    .diameter = texts[Index(Field::Diameter)],
-                                    .length = texts[Index(Field::Length)],
-                                    .capacity = texts[Index(Field::Capacity)],
-                                    .lift = texts[Index(Field::Lift)]};
+        const InputTexts inputTexts = TextsOf(texts);
         const Calculation calculation = Calculate(inputTexts);
         out.Raw(",");
         WriteOutcome(out, calculation, messageColumns);

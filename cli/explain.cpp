@@ -95,7 +95,7 @@ std::string Tests(const LimitRule& rule) {
 }
 
 // "带宽 belt width"
-std::string Name(const FieldNames& names) {
+std::string Name(const FieldRecord& names) {
     return std::string(names.caption) + " " + std::string(names.english);
 }
 
@@ -114,17 +114,18 @@ class Block {
 };
 
 void InputLines(Block& block, const InputTexts& texts, const Working& working) {
-    for (const FieldNames& names : kFieldNames) {
+    for (const FieldRecord& names : kFields) {
         const std::string_view text = texts.*names.text;
         const float value = working.inputs.*names.value;
         // Length, lift and diameter are typed in mm and carried in m.
-        const bool millimetres = names.unit == "m";
+        const bool millimetres = names.valueUnit == "m";
         std::string rest(names.symbol);
         if (text.empty()) {
             rest += ": empty";
         } else {
-            rest += std::isfinite(value) ? " = " + Single(value) + " " + std::string(names.unit)
-                                         : std::string(": beyond single precision");
+            rest += std::isfinite(value)
+                        ? " = " + Single(value) + " " + std::string(names.valueUnit)
+                        : std::string(": beyond single precision");
             rest += "  (text " + Quoted(text) + (millimetres ? ", in mm)" : ")");
         }
         block.Line(names.caption, names.english, rest);
@@ -157,7 +158,7 @@ void LimitLines(Block& block, const Working& working) {
 
 void MissingLines(Block& block, const Working& working) {
     std::string empty;
-    for (const FieldNames& names : kFieldNames) {
+    for (const FieldRecord& names : kFields) {
         if (working.empty[static_cast<std::size_t>(names.field)]) {
             empty += (empty.empty() ? "" : ", ") + Name(names);
         }
@@ -233,7 +234,7 @@ void ErrorLines(Block& block, const Working& working) {
     const std::string message = MessageText(working.calculation);
     std::string why;
     if (working.calculation.message == MessageId::InputOutOfRange) {
-        for (const FieldNames& names : kFieldNames) {
+        for (const FieldRecord& names : kFields) {
             if (!std::isfinite(working.inputs.*names.value)) {
                 why += (why.empty() ? "" : ", ") + std::string(names.symbol);
             }

@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(c == '\n' || (byte >= 0x20 && byte != 0x7F), "a control byte in the working");
     }
     const auto lines = static_cast<std::size_t>(std::count(block.begin(), block.end(), '\n'));
-    Require(lines > 1 + korvel::kFieldNames.size(), "the working lacks lines", block);
+    Require(lines > 1 + korvel::kFields.size(), "the working lacks lines", block);
 
     RequireColumns(working);
     return 0;

@@ -5,9 +5,18 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
+#include "calc/fields.h"
+
 namespace korvel::ui {
+
+struct Rgb {
+    int red;
+    int green;
+    int blue;
+};
 
 enum class ControlKind { PictureBox, CommandButton, Frame, ComboBox, TextBox, Label };
 
@@ -22,6 +31,9 @@ struct ControlRecord {
     std::string_view text;  // caption, or the start text of a field (empty)
     int tabIndex;           // position in the Tab order; labels and frames never take focus
     int maxLength;          // whole characters a text box accepts; 0 for no limit
+    std::optional<Field> feeds = {};     // the calculation's field an input control holds
+    std::string_view captionedBy = {};   // the label that names that field
+    std::optional<Rgb> textColour = {};  // none: the system's text colour
 };
 
 inline constexpr std::string_view kWindowName = "Form1";
@@ -39,26 +51,26 @@ inline constexpr std::string_view kAttribution = "Korvel " KORVEL_VERSION " · �
 
 // clang-format off
 inline constexpr std::array<ControlRecord, 19> kControls{{
-    // name       kind                        parent    left  top   width height text                         tab max
+    // name       kind                        parent    left  top   width height text                         tab max feeds, caption, colour
     {"Picture1", ControlKind::PictureBox,    "Form1",  3600,  120, 3375, 2655, "",                          15, 0},
     {"Picture2", ControlKind::PictureBox,    "Picture1",  0,    0, 3360, 2700, "",                          18, 0},
     {"Command1", ControlKind::CommandButton, "Form1",  4440, 2880, 1095,  375, "计算功率",                  10, 0},
     {"Command2", ControlKind::CommandButton, "Form1",  5640, 2880, 1095,  375, "退 出",                     11, 0},
     {"Frame2",   ControlKind::Frame,         "Form1",  4200, 2720, 2655,  615, "",                          14, 0},
     {"Frame1",   ControlKind::Frame,         "Form1",  1800,    0, 1575, 2775, "",                          13, 0},
-    {"Combo2",   ControlKind::ComboBox,      "Form1",  1920,  240, 1335,  300, "",                           1, 0},
-    {"Combo1",   ControlKind::ComboBox,      "Form1",  1920,  670, 1335,  300, "",                           2, 0},
-    {"Combo3",   ControlKind::ComboBox,      "Frame1",  120, 1080, 1335,  300, "",                          17, 0},
-    {"Text1",    ControlKind::TextBox,       "Form1",  1920, 1440, 1335,  350, "",                           0, 6},
-    {"Text2",    ControlKind::TextBox,       "Form1",  1920, 1850, 1335,  350, "",                           3, 4},
-    {"Text3",    ControlKind::TextBox,       "Form1",  1920, 2260, 1335,  350, "",                           4, 6},
+    {"Combo2",   ControlKind::ComboBox,      "Form1",  1920,  240, 1335,  300, "",                           1, 0, Field::Width, "Label4"},
+    {"Combo1",   ControlKind::ComboBox,      "Form1",  1920,  670, 1335,  300, "",                           2, 0, Field::Speed, "Label2"},
+    {"Combo3",   ControlKind::ComboBox,      "Frame1",  120, 1080, 1335,  300, "",                          17, 0, Field::Diameter, "Label8"},
+    {"Text1",    ControlKind::TextBox,       "Form1",  1920, 1440, 1335,  350, "",                           0, 6, Field::Length, "Label1"},
+    {"Text2",    ControlKind::TextBox,       "Form1",  1920, 1850, 1335,  350, "",                           3, 4, Field::Capacity, "Label3"},
+    {"Text3",    ControlKind::TextBox,       "Form1",  1920, 2260, 1335,  350, "",                           4, 6, Field::Lift, "Label5"},
     {"Label4",   ControlKind::Label,         "Form1",   240,  360, 1575,  255, "带    宽 ( mm )：",           8, 0},
     {"Label2",   ControlKind::Label,         "Form1",   240,  720, 1575,  255, "带    速 (m/s )：",           6, 0},
     {"Label8",   ControlKind::Label,         "Form1",   240, 1080, 1695,  375, "电筒直径 ( mm )：",          16, 0},
     {"Label1",   ControlKind::Label,         "Form1",   120, 1560, 1695,  375, " 水平投影长 (mm)：",          5, 0},
     {"Label3",   ControlKind::Label,         "Form1",   240, 2040, 1575,  255, "输 送  量 (h/t)：",           7, 0},
     {"Label5",   ControlKind::Label,         "Form1",   240, 2520, 1575,  255, "提升高度 ( mm )：",           9, 0},
-    {"Label7",   ControlKind::Label,         "Form1",   240, 3000, 3495,  255, kAttribution,                12, 0},
+    {"Label7",   ControlKind::Label,         "Form1",   240, 3000, 3495,  255, kAttribution,                12, 0, {}, {}, Rgb{0, 0, 192}},
 }};
 
 // Front to back. The labels lie on the window's own surface, behind every other control.
@@ -176,7 +188,59 @@ constexpr std::size_t CountOf(ControlKind kind) {
     return count;
 }
 
+// Each of the six fields is fed by exactly one input control, captioned by a label.
+constexpr bool EachFieldFedOnce() {
+    for (const FieldRecord& field : kFields) {
+        int fedBy = 0;
+        for (const ControlRecord& record : kControls) {
+            if (record.feeds == field.field) {
+                ++fedBy;
+                bool captioned = false;
+                for (const ControlRecord& label : kControls) {
+                    captioned = captioned || (label.kind == ControlKind::Label &&
+                                              label.name == record.captionedBy);
+                }
+                if (!captioned) {
+                    return false;
+                }
+            }
+        }
+        if (fedBy != 1) {
+            return false;
+        }
+    }
+    for (const ControlRecord& record : kControls) {
+        const bool input =
+            record.kind == ControlKind::ComboBox || record.kind == ControlKind::TextBox;
+        if (input != record.feeds.has_value()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The control that holds a field's text.
+constexpr const ControlRecord& ControlFeeding(Field field) {
+    for (const ControlRecord& record : kControls) {
+        if (record.feeds == field) {
+            return record;
+        }
+    }
+    return kControls.front();
+}
+
+// The control the focus is in when the window first shows.
+constexpr const ControlRecord& FirstInTabOrder() {
+    for (const ControlRecord& record : kControls) {
+        if (record.tabIndex == 0) {
+            return record;
+        }
+    }
+    return kControls.front();
+}
+
 static_assert(ParentsComeFirst());
+static_assert(EachFieldFedOnce());
 static_assert(AllParentsKnown());
 static_assert(NamesAndTabIndexesAreUnique());
 static_assert(OnlyTextBoxesHaveLimits());

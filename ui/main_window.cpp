@@ -29,8 +29,6 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowCloseButtonHint;
 
-constexpr QRgb kAttributionColour = qRgb(0, 0, 192);
-
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -61,12 +59,9 @@ MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), calculator_(&Calculat
     }
     panel_ = Find<ResultPanel>("Picture1");
     logo_ = Find<QLabel>("Picture2");
-    widthBox_ = Find<QComboBox>("Combo2");
-    speedBox_ = Find<QComboBox>("Combo1");
-    diameterBox_ = Find<QComboBox>("Combo3");
-    lengthField_ = Find<QLineEdit>("Text1");
-    capacityField_ = Find<QLineEdit>("Text2");
-    liftField_ = Find<QLineEdit>("Text3");
+    for (const FieldRecord& field : kFields) {
+        fields_[Index(field.field)] = Find<QWidget>(ControlFeeding(field.field).name);
+    }
     ApplyStacking();
     ApplyTabOrder();
 
@@ -74,7 +69,7 @@ MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), calculator_(&Calculat
             [this] { OnCalculateClick(); });
     connect(Find<QPushButton>("Command2"), &QPushButton::clicked, this, [this] { OnExitClick(); });
     // The first field to type into when the window first shows.
-    lengthField_->setFocus(Qt::OtherFocusReason);
+    Find<QWidget>(FirstInTabOrder().name)->setFocus(Qt::OtherFocusReason);
 }
 
 template <class Widget>
@@ -150,9 +145,11 @@ QWidget* MainWindow::Create(std::string_view name) {
     widget->setGeometry(origin.x() + TwipsToPixels(record.left),
                         origin.y() + TwipsToPixels(record.top), TwipsToPixels(record.width),
                         TwipsToPixels(record.height));
-    if (record.name == "Label7") {
+    if (record.textColour) {
         QPalette colours = widget->palette();
-        colours.setColor(QPalette::WindowText, QColor(kAttributionColour));
+        colours.setColor(
+            QPalette::WindowText,
+            QColor(record.textColour->red, record.textColour->green, record.textColour->blue));
         widget->setPalette(colours);
     }
     if (auto* panel = dynamic_cast<ResultPanel*>(parent)) {
@@ -195,18 +192,13 @@ void MainWindow::Load() {
 void MainWindow::OnCalculateClick() {
     PreparePanel(*panel_, *logo_);
     // The texts stay alive for the whole calculation: InputTexts only views them.
-    const std::string width = ReadText(*widthBox_);
-    const std::string speed = ReadText(*speedBox_);
-    const std::string diameter = ReadText(*diameterBox_);
-    const std::string length = ReadText(*lengthField_);
-    const std::string capacity = ReadText(*capacityField_);
-    const std::string lift = ReadText(*liftField_);
-    const InputTexts texts{.width = width,
-                           .speed = speed,
-                           .diameter = diameter,
-                           .length = length,
-                           .capacity = capacity,
-                           .lift = lift};
+    std::array<std::string, kFields.size()> read;
+    std::array<std::string_view, kFields.size()> byField;
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        read[i] = ReadText(*fields_[i]);
+        byField[i] = read[i];
+    }
+    const InputTexts texts = TextsOf(byField);
     PanelOutcome outcome;
     try {
         outcome = calculator_(texts);

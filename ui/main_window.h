@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <string_view>
 
+#include "calc/fields.h"
 #include "calc/inputs.h"
 #include "calc/panel_outcome.h"
 
@@ -50,13 +52,9 @@ class MainWindow : public QWidget {
 
     ResultPanel* panel_ = nullptr;
     QLabel* logo_ = nullptr;
-    // The six input fields, top of the window down (their Qt object names in the comments).
-    QComboBox* widthBox_ = nullptr;       // Combo2, belt width, mm
-    QComboBox* speedBox_ = nullptr;       // Combo1, belt speed, m/s
-    QComboBox* diameterBox_ = nullptr;    // Combo3, drum diameter, mm
-    QLineEdit* lengthField_ = nullptr;    // Text1, horizontal projected length, mm
-    QLineEdit* capacityField_ = nullptr;  // Text2, conveying capacity, t/h
-    QLineEdit* liftField_ = nullptr;      // Text3, lift height, mm
+    // The six input fields by Field, in the order of the calculation's field table; the
+    // control table says which control holds which.
+    std::array<QWidget*, kFields.size()> fields_{};
     Calculator calculator_;
 };
 

@@ -15,6 +15,13 @@ std::string ReadText(const QComboBox& field) {
     return field.currentText().toStdString();
 }
 
+std::string ReadText(const QWidget& field) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(&field)) {
+        return ReadText(*combo);
+    }
+    return ReadText(*qobject_cast<const QLineEdit*>(&field));
+}
+
 void AddItem(QComboBox& combo, std::string_view item) {
     // Qt makes the first item of an empty list current, which would fill the edit field.
     const int current = combo.currentIndex();

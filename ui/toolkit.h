@@ -8,12 +8,15 @@
 
 class QComboBox;
 class QLineEdit;
+class QWidget;
 
 namespace korvel::ui {
 
 // The current text of a field, as typed, in UTF-8; empty when nothing was typed or picked.
 std::string ReadText(const QLineEdit& field);
 std::string ReadText(const QComboBox& field);
+// Either of the two, whichever the widget is.
+std::string ReadText(const QWidget& field);
 
 // Appends one item at the end of a combo box's list; the edit text stays as it is.
 void AddItem(QComboBox& combo, std::string_view item);

@@ -492,12 +492,12 @@ TEST_P(ExplainResult, EveryFigureOfTheBlockAndTheColumns) {
     ASSERT_EQ(working.calculation.kind, OutcomeKind::Result);
     const std::string block = explain::WorkingText(row.texts, working);
 
-    for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
-        const FieldNames& names = kFieldNames[i];
-        const bool mm = names.unit == "m";
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        const FieldRecord& names = kFields[i];
+        const bool mm = names.valueUnit == "m";
         EXPECT_TRUE(HasLine(block, std::string(names.caption) + " " + std::string(names.english) +
                                        "  " + std::string(names.symbol) + " = " + row.values[i] +
-                                       " " + std::string(names.unit) + "  (text \"" +
+                                       " " + std::string(names.valueUnit) + "  (text \"" +
                                        std::string(row.texts.*names.text) +
                                        (mm ? "\", in mm)" : "\")")));
     }
