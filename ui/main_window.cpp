@@ -123,6 +123,7 @@ QWidget* MainWindow::Create(std::string_view name) {
             // never completed from the list behind the user's back.
             combo->setInsertPolicy(QComboBox::NoInsert);
             combo->setCompleter(nullptr);
+            combo->setValidator(new VisibleText(combo));
             widget = combo;
             break;
         }

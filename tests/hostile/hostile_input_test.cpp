@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -56,6 +57,9 @@ struct HostileText {
     const char* name;
     QString text;
     Entry entry;
+    // What a field without a length limit holds afterwards: the text without its invisible
+    // format characters (null: the text itself).
+    QString held = {};
 };
 
 QString Repeated(const QString& piece, int length) {
@@ -79,7 +83,18 @@ std::vector<HostileText> HostileTexts() {
         {"digits then emoji", QStringLiteral("800\U0001F4A9"), Entry::Pasted},
         {"right-to-left", QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u0668\u0660\u0660"),
          Entry::Pasted},
-        {"right-to-left mark before digits", QStringLiteral("\u200F800"), Entry::Pasted},
+        {"right-to-left mark before digits", QStringLiteral("\u200F800"), Entry::Pasted,
+         QStringLiteral("800")},
+        {"zero-width space inside digits", QStringLiteral("50\u200B000"), Entry::Pasted,
+         QStringLiteral("50000")},
+        {"byte order mark and override around digits", QStringLiteral("\uFEFF\u202E800\u202C"),
+         Entry::Pasted, QStringLiteral("800")},
+        {"combining accents", QStringLiteral("8\u03010\u03010\u03010\u03010\u03010\u03010\u0301"),
+         Entry::Pasted},
+        {"flags", QStringLiteral("\U0001F1E8\U0001F1F3").repeated(7), Entry::Pasted},
+        {"family emoji",
+         QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466").repeated(7),
+         Entry::Pasted},
         {"10000 digits", Repeated(QStringLiteral("9"), 10000), Entry::Pasted},
         {"10000 mixed characters",
          Repeated(QStringLiteral("1.6e39,\u3000\U0001F600\u05E9-0"), 10000), Entry::Pasted},
@@ -126,14 +141,19 @@ qsizetype LimitOf(const QLineEdit& field) {
     return limit != nullptr ? limit->Limit() : std::numeric_limits<qsizetype>::max();
 }
 
-// The first `count` characters of a text, a surrogate pair counted as one.
+// The first `count` characters of a text as the user sees them: grapheme clusters.
 QString FirstCharacters(const QString& text, qsizetype count) {
-    return QString::fromStdU32String(text.toStdU32String().substr(0, std::size_t(count)));
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype i = 0; i < count && end >= 0 && end < text.size(); ++i) {
+        end = clusters.toNextBoundary();
+    }
+    return text.left(end < 0 ? text.size() : end);
 }
 
 // Replaces the field's text the way a user does: select all, delete, then type or paste.
 // The field keeps what its length limit lets in.
-void Enter(QLineEdit& field, const QString& text, Entry entry) {
+void Enter(QLineEdit& field, const QString& text, Entry entry, const QString& held) {
     field.setFocus(Qt::OtherFocusReason);
     field.selectAll();
     QTest::keyClick(&field, Qt::Key_Delete);
@@ -145,9 +165,9 @@ void Enter(QLineEdit& field, const QString& text, Entry entry) {
             QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
         }
     }
-    // The text really arrived, cut only by the field's length limit, which counts whole
-    // characters: else the click would test some other text.
-    QCOMPARE(field.text(), FirstCharacters(text, LimitOf(field)));
+    // The text really arrived, without its invisible characters and cut only by the field's
+    // length limit, which counts whole characters: else the click would test some other text.
+    QCOMPARE(field.text(), FirstCharacters(held.isNull() ? text : held, LimitOf(field)));
 }
 
 std::size_t TextLineCount(const PanelOutcome& outcome) {
@@ -185,7 +205,7 @@ void HostileInputTest::init() {
     for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
         QLineEdit* field = EditOf(*window_, kFieldNames[i]);
         QVERIFY2(field != nullptr, kFieldNames[i]);
-        Enter(*field, WorkedExampleInReadingOrder()[i], Entry::Typed);
+        Enter(*field, WorkedExampleInReadingOrder()[i], Entry::Typed, {});
         if (QTest::currentTestFailed()) {
             return;
         }
@@ -238,10 +258,12 @@ void HostileInputTest::eachFieldTakesEachText_data() {
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("typed");
+    QTest::addColumn<QString>("held");
     for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
         for (const HostileText& hostile : HostileTexts()) {
             QTest::addRow("%s %s", kFieldNames[i], hostile.name)
-                << static_cast<int>(i) << hostile.text << (hostile.entry == Entry::Typed);
+                << static_cast<int>(i) << hostile.text << (hostile.entry == Entry::Typed)
+                << hostile.held;
         }
     }
 }
@@ -252,8 +274,9 @@ void HostileInputTest::eachFieldTakesEachText() {
     QFETCH(int, field);
     QFETCH(QString, text);
     QFETCH(bool, typed);
+    QFETCH(QString, held);
     const char* name = kFieldNames[static_cast<std::size_t>(field)];
-    Enter(*EditOf(*window_, name), text, typed ? Entry::Typed : Entry::Pasted);
+    Enter(*EditOf(*window_, name), text, typed ? Entry::Typed : Entry::Pasted, held);
     if (QTest::currentTestFailed()) {
         return;
     }
@@ -271,7 +294,7 @@ void HostileInputTest::eachFieldTakesEachText() {
 void HostileInputTest::oneSessionThroughEveryText() {
     for (const HostileText& hostile : HostileTexts()) {
         for (const char* name : kFieldNames) {
-            Enter(*EditOf(*window_, name), hostile.text, hostile.entry);
+            Enter(*EditOf(*window_, name), hostile.text, hostile.entry, hostile.held);
             if (QTest::currentTestFailed()) {
                 return;
             }

@@ -219,6 +219,15 @@ QLineEdit* EditOf(const MainWindow& window, const QString& name) {
     return qobject_cast<QLineEdit*>(control);
 }
 
+// Types a text one key per code point, as a keyboard or an input method hands characters
+// over; QTest::keyClicks takes Latin-1 only.
+void TypeKeys(QLineEdit& field, const QString& text) {
+    for (const char32_t codePoint : text.toUcs4()) {
+        QTest::sendKeyEvent(QTest::Click, &field, Qt::Key_unknown, QString::fromUcs4(&codePoint, 1),
+                            Qt::NoModifier);
+    }
+}
+
 bool HasLoneSurrogate(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
@@ -269,6 +278,31 @@ void WindowTest::lengthLimits_data() {
     QTest::newRow("Text2 full, an emoji refused")
         << "Text2"
         << "123" << true << emoji + emoji << QStringLiteral("123") + emoji;
+    // And characters as the user sees them: a letter with a combining accent, a flag of two
+    // regional indicators, a family of four people joined by zero-width joiners.
+    const QString accented = QStringLiteral("e\u0301");
+    const QString flag = QStringLiteral("\U0001F1E8\U0001F1F3");
+    const QString family =
+        QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    QTest::newRow("Text1 pasted accented letters")
+        << "Text1"
+        << "" << true << accented.repeated(8) << accented.repeated(6);
+    QTest::newRow("Text2 pasted accented letters, no accent cut off")
+        << "Text2"
+        << "" << true << QStringLiteral("12") + accented.repeated(3)
+        << QStringLiteral("12") + accented.repeated(2);
+    QTest::newRow("Text2 pasted flags, no half flag")
+        << "Text2"
+        << "" << true << flag.repeated(5) << flag.repeated(4);
+    QTest::newRow("Text3 pasted flags behind text")
+        << "Text3"
+        << "1234" << true << flag.repeated(3) << QStringLiteral("1234") + flag.repeated(2);
+    QTest::newRow("Text2 a family is one character")
+        << "Text2"
+        << "12" << true << family + family + family << QStringLiteral("12") + family + family;
+    QTest::newRow("Text1 full, a family refused whole")
+        << "Text1"
+        << "12345" << true << QStringLiteral("6") + family << QStringLiteral("123456");
     QTest::newRow("Combo2 unlimited") << "Combo2"
                                       << "" << false << digits << digits;
     QTest::newRow("Combo1 unlimited, pasted")
@@ -287,16 +321,104 @@ void WindowTest::lengthLimits() {
     QLineEdit* field = EditOf(*window_, name);
     QVERIFY(field != nullptr);
     field->setFocus();
-    QTest::keyClicks(field, before);
+    TypeKeys(*field, before);
     QCOMPARE(field->text(), before);
     if (paste) {
         QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     } else {
-        QTest::keyClicks(field, text);
+        TypeKeys(*field, text);
     }
     QCOMPARE(field->text(), after);
     QVERIFY2(!HasLoneSurrogate(field->text()), "half an emoji is left in the field");
+}
+
+void WindowTest::invisibleFormatCharactersAreDropped_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString family =
+        QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    // Each range's first and last character, and the ones between for the short ranges.
+    const struct {
+        const char* gloss;
+        QString character;
+    } invisible[] = {
+        {"zero-width space", QStringLiteral("\u200B")},
+        {"zero-width joiner", QStringLiteral("\u200D")},
+        {"right-to-left mark", QStringLiteral("\u200F")},
+        {"left-to-right embedding", QStringLiteral("\u202A")},
+        {"right-to-left override", QStringLiteral("\u202E")},
+        {"word joiner", QStringLiteral("\u2060")},
+        {"invisible plus", QStringLiteral("\u2064")},
+        {"byte order mark", QStringLiteral("\uFEFF")},
+    };
+    for (const char* name : {"Text1", "Combo2"}) {
+        for (const auto& [gloss, character] : invisible) {
+            QTest::addRow("%s %s pasted", name, gloss)
+                << name << true << QStringLiteral("50") + character + QStringLiteral("000")
+                << "50000";
+        }
+    }
+    QTest::newRow("Text2 typed between digits")
+        << "Text2" << false << QStringLiteral("\u200B2\u200C0\u20620\uFEFF") << "200";
+    QTest::newRow("Combo1 typed around the point")
+        << "Combo1" << false << QStringLiteral("1\u202D.\u202C6") << "1.6";
+    // The limit counts what is left: six digits fit, however many invisible ones came along.
+    QTest::newRow("Text3 pasted, the limit counts what stays")
+        << "Text3" << true << QStringLiteral("5\u200B0\u200B0\u200B0\u200B0\u200B0\u200B7")
+        << "500000";
+    // All else stays: a no-break space, a soft hyphen, a directional isolate, and the
+    // zero-width joiners inside a family emoji, which make it one character.
+    QTest::newRow("Combo3 others kept")
+        << "Combo3" << true << QStringLiteral("5\u00A00\u00AD0\u2066") + family
+        << QStringLiteral("5\u00A00\u00AD0\u2066") + family;
+    QTest::newRow("Text2 a joiner outside an emoji goes")
+        << "Text2" << true << QStringLiteral("\U0001F468\u200D1\u200D") + family
+        << QStringLiteral("\U0001F4681") + family;
+}
+
+// What a field shows is what it holds: the invisible characters never arrive, typed or
+// pasted, and the cursor stays after what was entered.
+void WindowTest::invisibleFormatCharactersAreDropped() {
+    QFETCH(QString, name);
+    QFETCH(bool, paste);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QLineEdit* field = EditOf(*window_, name);
+    QVERIFY(field != nullptr);
+    field->setFocus();
+    if (paste) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        TypeKeys(*field, text);
+    }
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(field->cursorPosition(), int(shown.size()));
+}
+
+// The worked example pasted with an invisible character in every field gives the worked
+// example's result, not the missing-parameters message or a result for 0.
+void WindowTest::invisibleCharactersDoNotChangeTheResult() {
+    TypeFields(*window_, WorkedExample());
+    ClickCalculate(*window_);
+    const PanelOutcome plain = *window_->Panel().Kept();
+    for (const char* name : {"Combo2", "Combo1", "Combo3", "Text1", "Text2", "Text3"}) {
+        QLineEdit* field = EditOf(*window_, name);
+        const QString value = field->text();
+        field->setFocus();
+        field->selectAll();
+        QGuiApplication::clipboard()->setText(QStringLiteral("\uFEFF") + value.left(1) +
+                                              QStringLiteral("\u200B") + value.mid(1) +
+                                              QStringLiteral("\u202C"));
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text(), value);
+    }
+    ClickCalculate(*window_);
+    QCOMPARE(*window_->Panel().Kept(), plain);
+    QCOMPARE(window_->Panel().Layout().lines.size(), size_t(3));
 }
 
 void WindowTest::comboTextIsReadAsTyped() {

@@ -18,6 +18,9 @@ class WindowTest : public WindowFixture {
     void fieldsStartEmpty();
     void lengthLimits_data();
     void lengthLimits();
+    void invisibleFormatCharactersAreDropped_data();
+    void invisibleFormatCharactersAreDropped();
+    void invisibleCharactersDoNotChangeTheResult();
     void comboTextIsReadAsTyped();
     void pickingAnItemFillsTheField();
     void focusStartsInText1();
