@@ -18,7 +18,14 @@ class Printer {
     Printer(const QFont& current, const QPaintDevice* device) : font_(current), device_(device) {}
 
     void SetFontSize(float points) { font_ = WithPointSize(font_, points); }
-    void SetFontFace(std::string_view face) { font_ = WithFace(font_, face); }
+    void SetFontFace(std::string_view face) {
+        font_ = WithFace(font_, face);
+        // Crisp or smooth, as the panel's screen wants it.
+        if (device_ != nullptr) {
+            font_ =
+                ForPixelRatio(font_, face, device_->devicePixelRatioF(), device_->logicalDpiY());
+        }
+    }
 
     void EndLine() {
         x_ = 0;

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QRawFont>
+#include <QSet>
 #include <QTest>
 #include <QTextLayout>
 #include <cmath>
@@ -26,9 +27,54 @@ namespace {
 // proportions.
 const QString kSongStandIn = QStringLiteral("AR PL SungtiL GB");
 const QString kKaiStandIn = QStringLiteral("AR PL KaitiM GB");
+// Below a device pixel ratio of 1.5 text is crisp, and where this Song face carries its own
+// bitmaps (11 to 16 px) it is taken first.
+const QString kSongBitmapStandIn = QStringLiteral("AR PL UMing CN");
+constexpr int kSongBitmapSmallest = 11;
+constexpr int kSongBitmapLargest = 16;
 
-QString StandInFor(std::string_view requested) {
-    return requested == kFaceXingKai ? kKaiStandIn : kSongStandIn;
+bool IsCrisp(const QWidget& on) {
+    return on.devicePixelRatioF() < 1.5;
+}
+
+// The face a requested name is drawn in, in `font` on the widget `on`.
+QString StandInFor(std::string_view requested, const QFont& font, const QWidget& on) {
+    if (requested == kFaceXingKai) {
+        return kKaiStandIn;
+    }
+    const int pixels = QFontInfo(font).pixelSize();
+    const bool bitmaps = pixels >= kSongBitmapSmallest && pixels <= kSongBitmapLargest;
+    return IsCrisp(on) && bitmaps ? kSongBitmapStandIn : kSongStandIn;
+}
+
+// The colours of an image's pixels, each once.
+QSet<QRgb> ColoursOf(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            colours.insert(image.pixel(x, y) & 0xffffff);
+        }
+    }
+    return colours;
+}
+
+// Runs of image rows that hold any pixel other than `ground`, as [first, after last).
+QList<QPair<int, int>> Bands(const QImage& image, QRgb ground) {
+    QList<QPair<int, int>> bands;
+    int start = -1;
+    for (int y = 0; y <= image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; y < image.height() && x < image.width() && !ink; ++x) {
+            ink = (image.pixel(x, y) & 0xffffff) != (ground & 0xffffff);
+        }
+        if (ink && start < 0) {
+            start = y;
+        } else if (!ink && start >= 0) {
+            bands.append({start, y});
+            start = -1;
+        }
+    }
+    return bands;
 }
 
 // One line of text laid out in a font on a device, as the panel and the labels lay it out.
@@ -118,7 +164,7 @@ void FontTest::outcomeGlyphsComeFromTheMappedFace() {
     ResultPanel& panel = window_->Panel();
     const PanelLayout layout = ShowOnPanel(*window_, outcome);
     QVERIFY(!layout.lines.empty());
-    const QString expected = StandInFor(outcome.fontFace);
+    const QString expected = StandInFor(outcome.fontFace, layout.font, panel);
     QCOMPARE(QFontInfo(layout.font).family(), expected);
     for (const PrintedLine& line : layout.lines) {
         const QStringList families = LaidOutLine(line.text, layout.font, &panel).Families();
@@ -134,17 +180,63 @@ void FontTest::controlsUseTheSongStandInAtNinePoints() {
                              "Command1", "Command2"}) {
         QWidget* control = Control<QWidget>(*window_, name);
         QCOMPARE(control->font().pointSizeF(), 9.0);
-        QCOMPARE(QFontInfo(control->font()).family(), kSongStandIn);
+        const QString standIn = StandInFor(kFaceSongTi, control->font(), *control);
+        QCOMPARE(QFontInfo(control->font()).family(), standIn);
         const QString text = control->property("text").toString();
         const QStringList families = LaidOutLine(text, control->font(), control).Families();
-        QVERIFY2(families == QStringList{kSongStandIn.toLower()},
+        QVERIFY2(families == QStringList{standIn.toLower()},
                  qPrintable(QStringLiteral("%1 \"%2\" is drawn in %3")
                                 .arg(QString::fromLatin1(name), text,
                                      families.join(QStringLiteral(" and ")))));
     }
     auto* speed = Control<QComboBox>(*window_, "Combo1");
-    QCOMPARE(QFontInfo(speed->lineEdit()->font()).family(), kSongStandIn);
-    QCOMPARE(QFontInfo(Control<QLineEdit>(*window_, "Text1")->font()).family(), kSongStandIn);
+    QCOMPARE(QFontInfo(speed->lineEdit()->font()).family(),
+             StandInFor(kFaceSongTi, speed->lineEdit()->font(), *speed));
+    auto* length = Control<QLineEdit>(*window_, "Text1");
+    QCOMPARE(QFontInfo(length->font()).family(), StandInFor(kFaceSongTi, length->font(), *length));
+}
+
+// At 1x the result lines are drawn from bitmaps without antialiasing: every pixel of the
+// panel is green ground or pure red ink, and the three lines are three bands of rows with
+// ground between them. From 1.5x up the strokes are smoothed, as outlines are there.
+void FontTest::panelTextIsCrispAtOneTimes() {
+    TypeFields(*window_, WorkedExample());
+    ClickCalculate(*window_);
+    ResultPanel& panel = window_->Panel();
+    const QImage inner =
+        panel.grab(panel.contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> others = ColoursOf(inner);
+    others.remove(kPanelGround & 0xffffff);
+    const QList<QPair<int, int>> bands = Bands(inner, kPanelGround);
+    QString where;
+    for (const auto& [top, bottom] : bands) {
+        where += QStringLiteral(" %1-%2").arg(top).arg(bottom - 1);
+    }
+    qInfo("dpr %.1f: %lld colours besides the ground, ink in rows%s", panel.devicePixelRatioF(),
+          static_cast<long long>(others.size()), qPrintable(where));
+    QCOMPARE(bands.size(), qsizetype(3));
+    if (IsCrisp(panel)) {
+        QCOMPARE(others, QSet<QRgb>{kPanelInk & 0xffffff});
+    } else {
+        QVERIFY2(others.size() > 1, "the result lines are not smoothed at 1.5x and more");
+    }
+}
+
+// The captions likewise: at 1x each is drawn in two colours, its text's and the window's.
+void FontTest::captionTextIsCrispAtOneTimes() {
+    for (const char* name :
+         {"Label4", "Label2", "Label8", "Label1", "Label3", "Label5", "Label7"}) {
+        auto* label = Control<QLabel>(*window_, name);
+        const QSet<QRgb> colours =
+            ColoursOf(label->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        if (IsCrisp(*label)) {
+            QVERIFY2(colours.size() == 2, qPrintable(QStringLiteral("%1 is drawn in %2 colours")
+                                                         .arg(QString::fromLatin1(name))
+                                                         .arg(colours.size())));
+        } else {
+            QVERIFY2(colours.size() > 2, name);
+        }
+    }
 }
 
 void FontTest::resultEqualsSignsStandInOneColumn() {
@@ -235,10 +327,12 @@ void FontTest::messagesThatFitAreDrawnWhole() {
         if (listed) {
             continue;
         }
-        const int top = int(std::floor(line.topLeft.y()));
-        const int bottom = int(std::ceil(line.topLeft.y() + layout.lineHeight));
+        // The pictures have one pixel per device pixel.
+        const qreal ratio = whole.devicePixelRatio();
+        const int top = int(std::floor(line.topLeft.y() * ratio));
+        const int bottom = int(std::ceil((line.topLeft.y() + layout.lineHeight) * ratio));
         for (int y = std::max(top, 0); y < std::min(bottom, whole.height()); ++y) {
-            for (int x = innerWidth; x < whole.width(); ++x) {
+            for (int x = int(std::ceil(innerWidth * ratio)); x < whole.width(); ++x) {
                 QVERIFY2(!IsInk(whole.pixel(x, y)),
                          qPrintable(QStringLiteral("\"%1\" has ink at x = %2, beyond the panel's "
                                                    "%3 px")

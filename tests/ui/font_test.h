@@ -16,6 +16,8 @@ class FontTest : public WindowFixture {
     void controlsUseTheSongStandInAtNinePoints();
     void resultEqualsSignsStandInOneColumn();
     void captionColonsStandInOneColumn();
+    void panelTextIsCrispAtOneTimes();
+    void captionTextIsCrispAtOneTimes();
     void messagesThatFitAreDrawnWhole_data();
     void messagesThatFitAreDrawnWhole();
 };
