@@ -88,13 +88,16 @@ QList<int> EmbeddedBitmapSizes(const QString& family) {
     if (found != known.constEnd()) {
         return *found;
     }
-    QFont font(family);
-    // Qt would otherwise hand over whichever face stands in for a missing one.
-    font.setStyleStrategy(QFont::NoFontMerging);
-    const QRawFont raw = QRawFont::fromFont(font);
     QList<int> sizes;
-    if (raw.isValid() && raw.familyName().compare(family, Qt::CaseInsensitive) == 0) {
-        sizes = MonochromeStrikes(raw.fontTable("EBLC"));
+    // Qt would otherwise hand over whichever face stands in for a missing one, or with no
+    // font at all a stand-in that has no table to read.
+    if (QFontDatabase::hasFamily(family)) {
+        QFont font(family);
+        font.setStyleStrategy(QFont::NoFontMerging);
+        const QRawFont raw = QRawFont::fromFont(font);
+        if (raw.isValid() && raw.familyName().compare(family, Qt::CaseInsensitive) == 0) {
+            sizes = MonochromeStrikes(raw.fontTable("EBLC"));
+        }
     }
     known.insert(family, sizes);
     return sizes;

@@ -20,6 +20,9 @@ struct HeldMessage {
     QString text;
 };
 
+// The Debian package of Qt's platform plugin for Wayland.
+constexpr const char* kWaylandPluginPackage = "qt6-wayland";
+
 QtMessageHandler qtHandler = nullptr;
 bool starting = false;
 std::vector<HeldMessage> held;
@@ -61,6 +64,18 @@ QString WhyNoXServer(const QString& display) {
 // The one line for a start that found no usable display. `said` is everything Qt said while
 // it tried: the platform plugin it tried, whether it found it, and the plugins it has.
 QString NoDisplayLine(const QString& said) {
+    // On a Wayland desktop Qt tries its Wayland plugin first, then X11, which is not there
+    // either: the missing plugin is the cause, not the X server Qt tried next.
+    if (said.contains(QLatin1String("Could not find the Qt platform plugin \"wayland\""))) {
+        QString display = Variable("WAYLAND_DISPLAY");
+        if (display.isEmpty()) {
+            display = QStringLiteral("wayland-0");
+        }
+        return QStringLiteral(
+                   "cannot open the Wayland display %1: Qt's platform plugin for Wayland is "
+                   "not installed (Debian package %2)")
+            .arg(display, QLatin1String(kWaylandPluginPackage));
+    }
     const QRegularExpressionMatch plugin =
         QRegularExpression(QStringLiteral("platform plugin \"([^\"]*)\"")).match(said);
     const QString name = plugin.hasMatch() ? plugin.captured(1) : QString();

@@ -3,10 +3,14 @@
 #include "startup_test.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QMetaObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
 
@@ -116,6 +120,26 @@ void StartupTest::noUsableDisplayGivesOneLine_data() {
         << QStringList() << QStringList{"DISPLAY=:999", "QT_QPA_PLATFORM=bogus"}
         << "korvel: cannot open the display: Qt has no platform plugin \"bogus\" "
            "(QT_QPA_PLATFORM=bogus); installed: ";
+    // A Wayland-only desktop: Qt tries its Wayland plugin first. Without the plugin that is
+    // the cause to name; with it, the compositor that is not there.
+    const QString fakeCompositor = QStringLiteral("korvel-test-no-compositor");
+    const QStringList waylandOnly = {"DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
+                                     "WAYLAND_DISPLAY=" + fakeCompositor};
+    const bool waylandPlugin =
+        !QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"))
+             .entryList({QStringLiteral("libqwayland*")})
+             .isEmpty();
+    const QString waylandLine =
+        waylandPlugin ? "korvel: cannot open the display " + fakeCompositor +
+                            ": no Wayland compositor accepts a connection there\n"
+                      : "korvel: cannot open the Wayland display " + fakeCompositor +
+                            ": Qt's platform plugin for Wayland is not installed (Debian package "
+                            "qt6-wayland)\n";
+    QTest::newRow("Wayland only") << QStringList() << waylandOnly << waylandLine;
+    QTest::newRow("Wayland only, session type wayland")
+        << QStringList() << waylandOnly + QStringList{"XDG_SESSION_TYPE=wayland"} << waylandLine;
+    QTest::newRow("QT_QPA_PLATFORM=wayland")
+        << QStringList() << waylandOnly + QStringList{"QT_QPA_PLATFORM=wayland"} << waylandLine;
     // Qt's own options are no options of Korvel's: -platform offscreen would open the window
     // off screen and never end.
     QTest::newRow("Qt options on the command line are not read")
@@ -159,6 +183,54 @@ void StartupTest::noUsableDisplayGivesOneLine() {
             QStringLiteral("korvel said \"%1\", not \"%2\"").arg(said.trimmed(), line.trimmed())));
     QVERIFY(!said.contains(QLatin1String("einstall")));
     QCOMPARE(korvel.readAllStandardOutput(), QByteArray());
+}
+
+void StartupTest::chineseFontMissingIsSaidOnce_data() {
+    QTest::addColumn<bool>("noFonts");
+    QTest::addColumn<int>("lines");  // how often standard error says so
+    QTest::newRow("the installed fonts") << false << 0;
+    QTest::newRow("no font at all") << true << 1;
+}
+
+// Without a font that can show Chinese the window still opens, calculates and ends as usual,
+// and standard error says once which packages to install.
+void StartupTest::chineseFontMissingIsSaidOnce() {
+    QFETCH(bool, noFonts);
+    QFETCH(int, lines);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    if (noFonts) {
+        // A font configuration with no font folder: fontconfig finds no font at all.
+        QFile config(folder.filePath(QStringLiteral("fonts.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("<?xml version=\"1.0\"?>\n<fontconfig>\n<cachedir>" +
+                     folder.path().toLocal8Bit() + "</cachedir>\n</fontconfig>\n");
+        config.close();
+        variables.insert(QStringLiteral("FONTCONFIG_FILE"), config.fileName());
+    }
+    QProcess child;
+    child.setProcessEnvironment(variables);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--run-program"), QStringLiteral("calculate-command2")});
+    QVERIFY(child.waitForStarted());
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        QFAIL("the program did not end");
+    }
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList said =
+        QString::fromLocal8Bit(child.readAllStandardError()).split(QLatin1Char('\n'));
+    const QStringList about = said.filter(QStringLiteral("can show Chinese"));
+    QVERIFY2(about.size() == lines, qPrintable(said.join(QLatin1Char('\n'))));
+    for (const QString& line : about) {
+        QVERIFY2(line.startsWith(QLatin1String("korvel: ")), qPrintable(line));
+        for (const char* package : {"fonts-arphic-gbsn00lp", "fonts-arphic-gkai00mp"}) {
+            QVERIFY2(line.contains(QLatin1String(package)), qPrintable(line));
+        }
+    }
 }
 
 int RunProgramAndEnd(int argc, char* argv[], const char* way) {

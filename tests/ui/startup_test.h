@@ -17,6 +17,8 @@ class StartupTest : public QObject {
     void endsWithStatusZero();
     void noUsableDisplayGivesOneLine_data();
     void noUsableDisplayGivesOneLine();
+    void chineseFontMissingIsSaidOnce_data();
+    void chineseFontMissingIsSaidOnce();
 };
 
 // The child's side: starts the window as app/main.cpp does, then ends it by `way`.
