@@ -207,6 +207,14 @@ def panel_inner(picture):
     return ink_rows, ground / ((x1 - x0) * (y1 - y0))
 
 
+def panel_colours(picture):
+    """The colours of the panel's inner area, each once."""
+    left, top, width, height = PANEL
+    return {picture.at(x, y)
+            for y in range(top + PANEL_BORDER, top + height - PANEL_BORDER)
+            for x in range(left + PANEL_BORDER, left + width - PANEL_BORDER)}
+
+
 def ink_bands(ink_rows):
     """Runs of rows with ink, as (first row, row after the last)."""
     bands = []
@@ -382,6 +390,10 @@ def scenario_worked_example(executable, out_dir):
             # starts lower than the gap between lines, and no line runs into the next.
             check(bands[0][0] > max(gaps) and min(gaps) >= 4 and max(heights) <= 30,
                   f"three red lines on green, below three empty lines (rows {bands})")
+            # At 1x the strokes are drawn without antialiasing: no olive blend of the two.
+            colours = panel_colours(shown)
+            check(colours == {(0, 255, 0), (255, 0, 0)},
+                  f"the result lines are pure red on pure green ({len(colours)} colours)")
         except TimeoutError:
             ink_rows, ground_share = panel_inner(screenshot(window))
             check(False, f"the panel shows three red lines on green "
