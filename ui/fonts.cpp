@@ -18,9 +18,9 @@ QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The strikes of an OpenType EBLC table: a 8-byte header with their count, then one 48-byte
-// record each, whose bytes 45 and 46 are the vertical pixels per em and the bits per pixel.
-// Only one-bit strikes are crisp.
+// The pixel sizes of the one-bit strikes in an OpenType EBLC table (grey ones would be no
+// crisper than outlines): an 8-byte header that ends in their count, then a 48-byte record
+// each, which holds the vertical pixels per em at offset 45 and the bits per pixel at 46.
 QList<int> MonochromeStrikes(const QByteArray& eblc) {
     constexpr qsizetype kHeader = 8;
     constexpr qsizetype kRecord = 48;
@@ -52,7 +52,7 @@ int PixelSize(const QFont& font, qreal logicalDpi) {
     return static_cast<int>(std::lround(font.pointSizeF() * logicalDpi / 72.0));
 }
 
-// Each screen's ratio, or 1 before any screen exists.
+// The highest device pixel ratio of the screens, or 1 before the application exists.
 qreal HighestPixelRatio() {
     return qApp != nullptr ? qApp->devicePixelRatio() : 1.0;
 }
