@@ -331,16 +331,18 @@ void FontTest::messagesThatFitAreDrawnWhole() {
         const qreal ratio = whole.devicePixelRatio();
         const int top = int(std::floor(line.topLeft.y() * ratio));
         const int bottom = int(std::ceil((line.topLeft.y() + layout.lineHeight) * ratio));
-        for (int y = std::max(top, 0); y < std::min(bottom, whole.height()); ++y) {
-            for (int x = int(std::ceil(innerWidth * ratio)); x < whole.width(); ++x) {
-                QVERIFY2(!IsInk(whole.pixel(x, y)),
-                         qPrintable(QStringLiteral("\"%1\" has ink at x = %2, beyond the panel's "
-                                                   "%3 px")
-                                        .arg(line.text)
-                                        .arg(x)
-                                        .arg(innerWidth)));
+        int inkAt = -1;
+        for (int y = std::max(top, 0); y < std::min(bottom, whole.height()) && inkAt < 0; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+            for (int x = int(std::ceil(innerWidth * ratio)); x < whole.width() && inkAt < 0; ++x) {
+                inkAt = IsInk(row[x]) ? x : -1;
             }
         }
+        QVERIFY2(inkAt < 0, qPrintable(QStringLiteral("\"%1\" has ink at x = %2, beyond the "
+                                                      "panel's %3 px")
+                                           .arg(line.text)
+                                           .arg(inkAt)
+                                           .arg(innerWidth)));
     }
     QVERIFY2(shown == whole.copy(0, 0, shown.width(), shown.height()),
              "the panel does not show the same drawing as a wider panel");
