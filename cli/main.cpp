@@ -277,9 +277,9 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& version) {
         return WriteStandardOutput(std::string(version.what()) + "\n");
     } catch (const CLI::ExtrasError&) {
-        // CLI11 gathers them from the back, as it was handed them: put them in their order.
-        std::vector<std::string> extras = app.remaining();
-        std::reverse(extras.begin(), extras.end());
+        // In the order given: the exception's own text lists them from the back, as CLI11
+        // was handed them.
+        const std::vector<std::string> extras = app.remaining();
         std::string message = extras.size() == 1 ? "The following argument was not expected:"
                                                  : "The following arguments were not expected:";
         for (const std::string& extra : extras) {

@@ -91,7 +91,9 @@ std::optional<std::string_view> Records::FirstLine() const {
             return std::string_view(buffer_ + start, at - start);
         }
     }
-    if (ended_) {
+    // A first line longer than this is told from its start: the rest may never come.
+    constexpr std::size_t kLongestToWaitFor = std::size_t{1} << 20;
+    if (ended_ || size_ - start >= kLongestToWaitFor) {
         return std::string_view(buffer_ + start, size_ - start);
     }
     return std::nullopt;

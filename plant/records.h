@@ -41,8 +41,8 @@ class Records {
     // False after the record's last field, or at a fault.
     bool NextField(std::string_view& content);
 
-    // The first line of the text without its line end, once it is whole (the separator is
-    // told from it); empty before.
+    // The first line of the text without its line end, once it is whole or 1 MiB long (the
+    // separator is told from it); none before.
     std::optional<std::string_view> FirstLine() const;
 
     std::string_view record() const { return {buffer_ + recordStart_, recordEnd_ - recordStart_}; }
