@@ -4,7 +4,7 @@
 Run inside an X display (tests/x11/run_under_xvfb.sh) with WINEPREFIX set to a prefix made
 by wine_prefix.sh, in which wine draws the title bar itself (no window manager): the caption,
 the close box and a drag on the title bar then go through Windows' own code, as on Windows.
-What X cannot show (styles, owner, system menu, focus, the fields' texts, the version
+What X cannot show (styles, owner, focus, the fields' texts, the version
 record) korvel-probe.exe asks of Windows from inside wine. The panel's pixels come from
 screenshots, read with the Linux window test's helpers (tests/x11/window_test.py).
 
