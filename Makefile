@@ -166,7 +166,7 @@ test-windows: deps
 	  -DKORVEL_AARCH64_CALC=$(abspath build/aarch64/cli/korvel-calc) \
 	  -DKORVEL_AARCH64_CALC_LIBRARY=$(abspath build/aarch64/calc/libkorvel_calc.a)
 	@cmake --build build/windows
-	@ctest --test-dir build/windows --output-on-failure
+	@ctest --test-dir build/windows --output-on-failure --parallel 2
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
