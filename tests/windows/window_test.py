@@ -285,6 +285,42 @@ def scenario_exit_button(exe, probe_exe, out_dir):
         korvel.close()
 
 
+def scenario_high_dpi(exe, probe_exe, out_dir):
+    """At 144 DPI (the prefix's LogPixels, read when wine starts), the layout is made again
+    from the twips: the client area is 7185 x 3360 twips at 144 DPI, and the worked example
+    still draws three lines in the panel, whose place is scaled likewise."""
+    print("-- at 144 DPI", flush=True)
+    for key in (r"HKCU\Control Panel\Desktop",
+                r"HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts"):
+        run("wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144", "/f")
+    run("wineserver", "-w")
+    korvel = Korvel(exe, probe_exe, os.path.join(out_dir, "korvel-144-dpi.log"))
+    try:
+        check(korvel.facts["client"] == "719x336",
+              f"client area 719x336 at 144 DPI ({korvel.facts['client']})")
+        x11.type_worked_example(korvel.window)
+        korvel.keys("shift+Tab", "shift+Tab", "shift+Tab", "Return")  # 计算功率, reached back
+        time.sleep(1)
+        picture = subprocess.run(
+            ["import", "-window", str(korvel.window), "-crop",
+             f"719x336+{korvel.border}+{korvel.top}", "+repage", "-depth", "8", "ppm:-"],
+            capture_output=True, timeout=x11.WAIT, check=True).stdout
+        picture = x11.Picture(picture)
+        # The panel at 3600, 120 twips, 3375 x 2655, inside its 2-pixel border, at 144 DPI.
+        x0, y0 = 3600 * 144 // 1440 + 2, 120 * 144 // 1440 + 2
+        x1, y1 = x0 + 3375 * 144 // 1440 - 4, y0 + 2655 * 144 // 1440 - 4
+        rows = [any(picture.at(x, y) != (0, 255, 0) for x in range(x0, x1))
+                for y in range(y0, y1)]
+        bands = x11.ink_bands(rows)
+        check(len(bands) == 3, f"three lines drawn on the green panel at 144 DPI ({bands})")
+        run("import", "-window", str(korvel.window), os.path.join(out_dir, "korvel-144-dpi.png"))
+        korvel.click((px(5640) * 3 // 2, px(2880) * 3 // 2, px(1095) * 3 // 2,
+                      px(375) * 3 // 2))
+        korvel.wait_for_exit("a click on 退 出 at 144 DPI")
+    finally:
+        korvel.close()
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit("usage: window_test.py KORVEL_EXE PROBE_EXE OUTPUT_DIR")
@@ -294,7 +330,7 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     check_program_file(exe, probe_exe)
     for number, scenario in enumerate((scenario_worked_example, scenario_title_bar,
-                                       scenario_exit_button), start=1):
+                                       scenario_exit_button, scenario_high_dpi), start=1):
         try:
             scenario(exe, probe_exe, out_dir)
         except (RuntimeError, TimeoutError, subprocess.SubprocessError) as error:
