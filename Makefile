@@ -8,7 +8,8 @@ CMAKE_FLAGS ?=
 WERROR := $(if $(CI),ON,OFF)
 
 .PHONY: all deps build run check test test-default test-asan test-fuzz fuzz package bench \
-	bench-cli bench-cli-memory bench-ui web run-web test-web bench-web format format-check clean
+	bench-cli bench-cli-memory bench-ui web run-web test-web bench-web windows windows-build \
+	test-windows format format-check clean
 
 all: build
 
@@ -16,6 +17,9 @@ all: build
 DEP_GROUPS ?= build run test web
 run: DEP_GROUPS = build run
 web run-web: DEP_GROUPS = build web
+windows-build: DEP_GROUPS = windows
+windows: DEP_GROUPS = build web windows
+test-windows: DEP_GROUPS = build run test windows
 
 deps:
 	@bash scripts/install-deps.sh $(DEP_GROUPS)
@@ -128,6 +132,41 @@ test-web: web tests/web/node_modules/.package-lock.json
 # Page load to first paint against a bare form page, and one click to the panel drawn.
 bench-web: web tests/web/node_modules/.package-lock.json
 	@node bench/web/page_bench.mjs build/web
+
+# Korvel for Windows, cross-built with Debian's mingw-w64 (win/, a CMake project of its own
+# with the toolchain file cmake/x86_64-w64-mingw32.cmake): build/windows/korvel.exe.
+windows_configure = cmake -S win -B build/windows -G Ninja \
+	--toolchain $(abspath cmake/x86_64-w64-mingw32.cmake) -DCMAKE_BUILD_TYPE=Release \
+	-DKORVEL_WERROR=$(WERROR) $(CMAKE_FLAGS)
+
+windows-build: deps
+	@$(windows_configure)
+	@cmake --build build/windows
+
+# The Windows download: build/windows/korvel-<version>-windows-x86_64.zip (korvel.exe, the
+# offline page, the sample plant list, a read-me in Chinese and English), at most 4 MB.
+windows: web
+	@bash scripts/install-deps.sh windows
+	@$(windows_configure)
+	@cmake --build build/windows --target korvel
+	@python3 win/package.py build/windows korvel.exe=build/windows/korvel.exe \
+	  korvel.html=build/web/korvel.html plant-list.csv=docs/examples/plant-list.csv
+
+# The windows suite: korvel.exe under wine on Xvfb in a wine prefix of its own, and calc/
+# with korvel-calc cross-built for aarch64 (cmake/aarch64-linux-gnu.cmake) against the
+# native build under qemu-aarch64, byte for byte.
+test-windows: deps
+	@$(call configure,default,-DKORVEL_WERROR=$(WERROR))
+	@cmake --build --preset default --target korvel-calc
+	@cmake -S tests/windows/aarch64 -B build/aarch64 -G Ninja \
+	  --toolchain $(abspath cmake/aarch64-linux-gnu.cmake) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKORVEL_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	@cmake --build build/aarch64 --target korvel-calc
+	@$(windows_configure) -DKORVEL_NATIVE_CALC=$(abspath build/default/cli/korvel-calc) \
+	  -DKORVEL_AARCH64_CALC=$(abspath build/aarch64/cli/korvel-calc) \
+	  -DKORVEL_AARCH64_CALC_LIBRARY=$(abspath build/aarch64/calc/libkorvel_calc.a)
+	@cmake --build build/windows
+	@ctest --test-dir build/windows --output-on-failure --parallel 2
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "calc/arithmetic.h"
+
 namespace korvel {
 
 // The leading decimal number of a text, or 0 when the text does not begin with one.

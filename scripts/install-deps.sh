@@ -6,7 +6,8 @@
 # Groups: build (compile the calculator and its tests), run (open the window),
 #         test (every test, benchmark tool and checker that `make test` uses),
 #         package (build the Debian package: `make package`),
-#         web (the web page: calc/ as WebAssembly, and its tests in chromium: `make web`).
+#         web (the web page: calc/ as WebAssembly, and its tests in chromium: `make web`),
+#         windows (korvel.exe and its tests under wine, the aarch64 cross build: `make windows`).
 set -euo pipefail
 
 declare -A groups
@@ -24,6 +25,11 @@ groups[package]="dpkg-dev"
 groups[web]="clang lld libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 \
 wasi-libc nodejs chromium fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming \
 fonts-arphic-ukai"
+
+# Windows: Debian's mingw-w64 (static C++ runtime), wine (64-bit alone) on Xvfb with the Song
+# and Kai stand-ins, and the aarch64 cross compiler with qemu-user for the same-digits check.
+groups[windows]="g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick \
+fonts-arphic-gbsn00lp fonts-arphic-gkai00mp g++-aarch64-linux-gnu qemu-user python3"
 
 wanted=()
 for group in "$@"; do

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# make test: the default build's suite, then the sanitizer build's, the fuzz harnesses, the web page.
+# make test: the default build's suite, then the sanitizer build's, the fuzz harnesses, the web page,
+# korvel.exe under wine and the digits on aarch64.
 # Each runs whatever the one before gave, so one failure does not hide the others, and the
 # last line says how each went. Exits non-zero when any failed.
 set -uo pipefail
@@ -7,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 results=()
 failed=0
-for suite in default asan fuzz web; do
+for suite in default asan fuzz web windows; do
   echo "=== make test-$suite"
   start=$SECONDS
   if make --no-print-directory "test-$suite"; then

@@ -1,0 +1,231 @@
+// korvel-probe.exe: what a test on Linux cannot read from outside the Korvel window under
+// wine, asked of Windows itself: the window's styles, owner, place and client size,
+// where the focus is, the fields' texts and lists, whether the logo shows; and the program
+// file's version record, icon images and manifest. Prints key=value lines in UTF-8.
+//
+// Usage: korvel-probe window
+//        korvel-probe file PATH
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/control_table.h"
+#include "win/text.h"
+
+namespace {
+
+using korvel::ui::ControlKind;
+using korvel::ui::kControls;
+using korvel::win::Narrow;
+
+constexpr int kFirstControlId = 100;  // as korvel.exe numbers its controls: 100 + row
+
+void Print(std::string_view key, std::string_view value) {
+    std::printf("%.*s=%.*s\n", static_cast<int>(key.size()), key.data(),
+                static_cast<int>(value.size()), value.data());
+}
+
+void Print(std::string_view key, long long value) {
+    Print(key, std::to_string(value));
+}
+
+// WM_GETTEXT and the like go to another process's window through SendMessage, which
+// carries the text across; GetWindowText would give only the caption Windows keeps.
+std::wstring TextOf(HWND control) {
+    wchar_t buffer[512] = {};
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buffer),
+                        SMTO_ABORTIFHUNG, 5000, &ignored);
+    return buffer;
+}
+
+std::string NameOf(HWND form, HWND window) {
+    for (; window != nullptr && window != form; window = GetParent(window)) {
+        const int index = GetDlgCtrlID(window) - kFirstControlId;
+        if (index >= 0 && static_cast<std::size_t>(index) < kControls.size()) {
+            return std::string(kControls[static_cast<std::size_t>(index)].name);
+        }
+    }
+    return window == form ? "Form1" : "none";
+}
+
+HWND ControlOf(HWND form, std::size_t row) {
+    const int id = kFirstControlId + static_cast<int>(row);
+    HWND control = GetDlgItem(form, id);
+    if (control == nullptr) {  // a child of the panel
+        for (std::size_t i = 0; i < kControls.size() && control == nullptr; ++i) {
+            if (kControls[i].kind == ControlKind::PictureBox) {
+                HWND parent = GetDlgItem(form, kFirstControlId + static_cast<int>(i));
+                control = parent == nullptr ? nullptr : GetDlgItem(parent, id);
+            }
+        }
+    }
+    return control;
+}
+
+int ProbeWindow() {
+    HWND form = FindWindowW(L"KorvelForm1", L"Korvel");
+    if (form == nullptr) {
+        std::fputs("korvel-probe: no Korvel window\n", stderr);
+        return 1;
+    }
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(form, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(form, GWL_EXSTYLE));
+    Print("style.caption", (style & WS_CAPTION) == WS_CAPTION);
+    Print("style.sysmenu", (style & WS_SYSMENU) != 0);
+    Print("style.minimizebox", (style & WS_MINIMIZEBOX) != 0);
+    Print("style.maximizebox", (style & WS_MAXIMIZEBOX) != 0);
+    Print("style.thickframe", (style & WS_THICKFRAME) != 0);
+    Print("exstyle.dlgmodalframe", (exStyle & WS_EX_DLGMODALFRAME) != 0);
+    Print("exstyle.appwindow", (exStyle & WS_EX_APPWINDOW) != 0);
+    Print("owner", GetWindow(form, GW_OWNER) != nullptr);
+    RECT client{};
+    GetClientRect(form, &client);
+    Print("client", std::to_string(client.right) + "x" + std::to_string(client.bottom));
+    RECT outer{};
+    GetWindowRect(form, &outer);
+    Print("window", std::to_string(outer.left) + "," + std::to_string(outer.top) + "," +
+                        std::to_string(outer.right - outer.left) + "x" +
+                        std::to_string(outer.bottom - outer.top));
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &thread);
+    Print("focus", NameOf(form, thread.hwndFocus));
+
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        const auto& row = kControls[i];
+        HWND control = ControlOf(form, i);
+        const std::string name(row.name);
+        if (control == nullptr) {
+            Print("missing", name);
+            continue;
+        }
+        if (row.kind == ControlKind::TextBox || row.kind == ControlKind::ComboBox) {
+            Print("text." + name, Narrow(TextOf(control)));
+        }
+        if (row.kind == ControlKind::ComboBox) {
+            std::string items;
+            const auto count = SendMessageW(control, CB_GETCOUNT, 0, 0);
+            for (LRESULT item = 0; item < count; ++item) {
+                wchar_t buffer[64] = {};
+                SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(item),
+                             reinterpret_cast<LPARAM>(buffer));
+                if (item > 0) {
+                    items += '|';
+                }
+                items += Narrow(buffer);
+            }
+            Print("items." + name, items);
+            Print("selected." + name, SendMessageW(control, CB_GETCURSEL, 0, 0));
+        }
+        if (row.kind == ControlKind::PictureBox) {
+            Print("visible." + name, IsWindowVisible(control) != FALSE);
+        }
+        if (row.kind == ControlKind::Label || row.kind == ControlKind::CommandButton) {
+            Print("caption." + name, Narrow(TextOf(control)));
+        }
+    }
+    return 0;
+}
+
+std::wstring VersionString(const std::vector<char>& data, const wchar_t* name) {
+    std::wstring path = L"\\StringFileInfo\\080404B0\\";
+    path += name;
+    void* value = nullptr;
+    UINT length = 0;
+    if (VerQueryValueW(data.data(), path.c_str(), &value, &length) == FALSE || length == 0) {
+        return L"";
+    }
+    return static_cast<const wchar_t*>(value);
+}
+
+int ProbeFile(const wchar_t* path) {
+    DWORD ignored = 0;
+    std::vector<char> data(GetFileVersionInfoSizeW(path, &ignored));
+    if (data.empty() ||
+        GetFileVersionInfoW(path, 0, static_cast<DWORD>(data.size()), data.data()) == FALSE) {
+        std::fputs("korvel-probe: no version record\n", stderr);
+        return 1;
+    }
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length);
+    if (fixed != nullptr) {
+        Print("fileversion.fixed", std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                                       std::to_string(LOWORD(fixed->dwFileVersionMS)));
+    }
+    WORD* translation = nullptr;
+    VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation",
+                   reinterpret_cast<void**>(&translation), &length);
+    if (translation != nullptr && length >= 4) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04x,%u", translation[0], translation[1]);
+        Print("translation", text);
+    }
+    for (const wchar_t* name : {L"FileVersion", L"ProductVersion", L"ProductName", L"InternalName",
+                                L"OriginalFilename"}) {
+        Print(Narrow(name), Narrow(VersionString(data, name)));
+    }
+
+    HMODULE module =
+        LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr) {
+        return 1;
+    }
+    // The first icon group is the program file's icon.
+    LPWSTR first = nullptr;
+    EnumResourceNamesW(
+        module, MAKEINTRESOURCEW(14),  // RT_GROUP_ICON
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) -> BOOL {
+            *reinterpret_cast<LPWSTR*>(found) = name;
+            return FALSE;
+        },
+        reinterpret_cast<LONG_PTR>(&first));
+    if (HRSRC group =
+            first == nullptr ? nullptr : FindResourceW(module, first, MAKEINTRESOURCEW(14))) {
+        const auto* bytes =
+            static_cast<const unsigned char*>(LockResource(LoadResource(module, group)));
+        const int count = bytes[4] | (bytes[5] << 8);
+        std::string images;
+        for (int i = 0; i < count; ++i) {
+            const unsigned char* entry = bytes + 6 + 14 * i;
+            if (i > 0) {
+                images += ',';
+            }
+            images += std::to_string(entry[0]);
+            images += 'x';
+            images += std::to_string(entry[1]);
+            images += 'x';
+            images += std::to_string(entry[6] | (entry[7] << 8));
+        }
+        Print("icon", images);
+    }
+    if (HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+        const std::string_view text(
+            static_cast<const char*>(LockResource(LoadResource(module, manifest))),
+            SizeofResource(module, manifest));
+        Print("manifest.permonitorv2", text.find("PerMonitorV2") != std::string_view::npos);
+        Print("manifest.commoncontrols6",
+              text.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"") !=
+                  std::string_view::npos);
+    }
+    FreeLibrary(module);
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::wstring_view what = argc > 1 ? argv[1] : L"";
+    if (what == L"window" && argc == 2) {
+        return ProbeWindow();
+    }
+    if (what == L"file" && argc == 3) {
+        return ProbeFile(argv[2]);
+    }
+    std::fputs("usage: korvel-probe window | korvel-probe file PATH\n", stderr);
+    return 2;
+}

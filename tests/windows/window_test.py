@@ -1,0 +1,345 @@
+#!/usr/bin/env python3
+"""korvel.exe as a real window under wine on an X server, driven like the Linux window.
+
+Run inside an X display (tests/x11/run_under_xvfb.sh) with WINEPREFIX set to a prefix made
+by wine_prefix.sh, in which wine draws the title bar itself (no window manager): the caption,
+the close box and a drag on the title bar then go through Windows' own code, as on Windows.
+What X cannot show (styles, owner, focus, the fields' texts, the version
+record) korvel-probe.exe asks of Windows from inside wine. The panel's pixels come from
+screenshots, read with the Linux window test's helpers (tests/x11/window_test.py).
+
+Usage: window_test.py KORVEL_EXE PROBE_EXE OUTPUT_DIR
+"""
+
+import os
+import re
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
+import window_test as x11  # noqa: E402
+
+check, run, poll, px = x11.check, x11.run, x11.poll, x11.px
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+TAB_ORDER = ["Text1", "Combo2", "Combo1", "Text2", "Text3", "Command1", "Command2", "Picture1",
+             "Combo3", "Picture2"]
+ITEMS = {
+    "Combo1": "0.8|1.25|1.6|2.0|2.5|3.15|4.0|5.0|6.5",
+    "Combo2": "500|650|800|1000|1200|1400|1600|1800",
+    "Combo3": "400|500|630|800|1000|1200",
+}
+WORKED = {"Text1": "50000", "Combo2": "800", "Combo1": "1.6", "Text2": "200", "Text3": "5000",
+          "Combo3": "500"}
+FIELDS = {"Combo2": x11.WORKED_EXAMPLE[0][0], "Text1": x11.WORKED_EXAMPLE[3][0],
+          "Text2": x11.WORKED_EXAMPLE[4][0], "Text3": x11.WORKED_EXAMPLE[5][0]}
+
+
+def probe(probe_exe, *arguments):
+    out = subprocess.run(["wine", probe_exe, *arguments], capture_output=True, timeout=x11.WAIT)
+    if out.returncode != 0:
+        raise RuntimeError(f"korvel-probe {' '.join(arguments)}: {out.stderr.decode()!r}")
+    return dict(line.split("=", 1) for line in out.stdout.decode("utf-8").splitlines()
+                if "=" in line)
+
+
+def version():
+    with open(os.path.join(ROOT, "CMakeLists.txt")) as handle:
+        return re.search(r"project\(Korvel VERSION ([0-9.]+)", handle.read()).group(1)
+
+
+class Korvel:
+    """One run of korvel.exe under wine, its X window (the whole frame, drawn by wine) and
+    where the client area lies in it."""
+
+    def __init__(self, exe, probe_exe, log_path):
+        self.probe_exe = probe_exe
+        self.log = open(log_path, "w")
+        self.process = subprocess.Popen(["wine", exe], stdout=self.log, stderr=subprocess.STDOUT)
+        self.window = poll(self._window, "the Korvel window to be mapped")
+        self.facts = poll(self._facts, "korvel-probe to find the window")
+        frame_width, frame_height = map(int, self.facts["window"].split(",")[2].split("x"))
+        client_width, client_height = map(int, self.facts["client"].split("x"))
+        # Windows' frame: the same border left, right and below; the caption above.
+        self.border = (frame_width - client_width) // 2
+        self.top = frame_height - client_height - self.border
+
+    def _window(self):
+        if self.process.poll() is not None:
+            raise RuntimeError(f"korvel.exe ended before showing its window "
+                               f"({self.process.returncode})")
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Korvel$"],
+                               capture_output=True, text=True, timeout=x11.WAIT).stdout.split()
+        return int(found[0]) if found else None
+
+    def _facts(self):
+        try:
+            return probe(self.probe_exe, "window")
+        except RuntimeError:
+            return None
+
+    def probe(self):
+        return probe(self.probe_exe, "window")
+
+    def client_screenshot(self):
+        width, height = x11.CLIENT
+        data = subprocess.run(["import", "-window", str(self.window), "-crop",
+                               f"{width}x{height}+{self.border}+{self.top}", "+repage",
+                               "-depth", "8", "ppm:-"],
+                              capture_output=True, timeout=x11.WAIT, check=True).stdout
+        return x11.Picture(data)
+
+    def click(self, box, share=2):
+        left, top, width, height = box
+        run("xdotool", "mousemove", "--window", str(self.window),
+            str(self.border + left + width // share), str(self.top + top + height // 2),
+            "click", "1")
+
+    def keys(self, *keys):
+        run("xdotool", "key", "--delay", "30", *keys)
+
+    def type(self, text):
+        run("xdotool", "type", "--delay", "30", text)
+
+    def wait_for_exit(self, how):
+        try:
+            status = self.process.wait(timeout=x11.WAIT)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            check(False, f"{how} ends korvel.exe")
+            return
+        check(status == 0, f"{how} ends korvel.exe with exit status 0 (got {status})")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+
+def panel_shows(korvel, bands_wanted):
+    def probe_panel():
+        picture = korvel.client_screenshot()
+        rows, ground = x11.panel_inner(picture)
+        bands = x11.ink_bands(rows)
+        return bands if ground > 0.8 and len(bands) == bands_wanted else None
+    try:
+        return poll(probe_panel, f"{bands_wanted} red line(s) on the green panel",
+                    timeout=15), None
+    except TimeoutError:
+        rows, ground = x11.panel_inner(korvel.client_screenshot())
+        return None, (x11.ink_bands(rows), ground)
+
+
+def check_program_file(exe, probe_exe):
+    print("-- the program file: version record, icon, manifest", flush=True)
+    facts = probe(probe_exe, "file", exe)
+    want = version()
+    check(facts.get("FileVersion") == want and facts.get("ProductVersion") == want,
+          f"file and product version {want} ({facts.get('FileVersion')}, "
+          f"{facts.get('ProductVersion')})")
+    check(facts.get("fileversion.fixed") == ".".join(str(int(p)) for p in want.split(".")),
+          f"the fixed file version is {facts.get('fileversion.fixed')}")
+    check((facts.get("ProductName"), facts.get("InternalName"), facts.get("OriginalFilename"))
+          == ("Korvel", "Korvel", "Korvel.exe"), "product and internal name Korvel, "
+          "original file name Korvel.exe")
+    check(facts.get("translation") == "0804,1200",
+          f"language Chinese (PRC), Unicode ({facts.get('translation')})")
+    check(facts.get("icon") == "32x32x4,16x16x4",
+          f"the program's icon: 32 and 16 pixels, 16 colours ({facts.get('icon')})")
+    check(facts.get("manifest.permonitorv2") == "1" and
+          facts.get("manifest.commoncontrols6") == "1",
+          "the manifest declares PerMonitorV2 and common controls 6")
+
+
+def check_window(korvel):
+    facts = korvel.facts
+    check(facts["client"] == "479x224", f"client area 479x224 ({facts['client']})")
+    check(facts["style.caption"] == "1" and facts["style.sysmenu"] == "1" and
+          facts["style.minimizebox"] == "0" and facts["style.maximizebox"] == "0" and
+          facts["style.thickframe"] == "0",
+          "title bar with system menu and close box, no minimise or maximise box, fixed border")
+    check(facts["owner"] == "1" and facts["exstyle.appwindow"] == "0",
+          "an owned window without WS_EX_APPWINDOW: no taskbar button")
+    x, y, size = facts["window"].split(",")
+    width, height = map(int, size.split("x"))
+    check(abs(int(x) - (x11.SCREEN[0] - width) // 2) <= 1 and
+          abs(int(y) - (x11.SCREEN[1] - height) // 2) <= 1,
+          f"centred on the {x11.SCREEN[0]}x{x11.SCREEN[1]} screen ({facts['window']})")
+    items = {name: facts.get(f"items.{name}") for name in ITEMS}
+    check(items == ITEMS, f"the Load event's 23 items, list by list in order ({items})")
+    check(all(facts.get(f"selected.{name}") == "-1" for name in ITEMS) and
+          all(facts.get(f"text.{name}") == "" for name in WORKED),
+          "no item selected and all six fields empty")
+    check(facts["focus"] == "Text1", f"the focus starts in Text1 ({facts['focus']})")
+    check(facts["visible.Picture2"] == "1", "the logo shows")
+    _, ground = x11.panel_inner(korvel.client_screenshot())
+    check(ground < 0.05, f"the logo covers the panel at start ({ground:.0%} green)")
+
+
+def scenario_worked_example(exe, probe_exe, out_dir):
+    print("-- the window, the Tab order, the worked example, a limit message, Enter and Esc",
+          flush=True)
+    korvel = Korvel(exe, probe_exe, os.path.join(out_dir, "korvel-worked-example.log"))
+    try:
+        check_window(korvel)
+        seen = []
+        for _ in TAB_ORDER:
+            korvel.keys("Tab")
+            seen.append(korvel.probe()["focus"])
+        check(seen == TAB_ORDER[1:] + TAB_ORDER[:1],
+              f"Tab from Text1 visits {', '.join(seen)}")
+
+        x11.type_worked_example(korvel.window)
+        facts = korvel.probe()
+        texts = {name: facts.get(f"text.{name}") for name in WORKED}
+        check(texts == WORKED, f"typed along the Tab order, each text is in its field ({texts})")
+
+        # Enter and Esc in a field change nothing: no calculation, no closing.
+        korvel.click(FIELDS["Text1"], share=3)
+        korvel.keys("Return", "Escape")
+        time.sleep(0.5)
+        facts = korvel.probe()
+        check(korvel.process.poll() is None and facts["visible.Picture2"] == "1" and
+              facts["text.Text1"] == "50000",
+              "Enter and Esc in a field neither calculate nor close")
+        # A seventh character is refused in Text1.
+        korvel.keys("End")
+        korvel.type("12")
+        check(korvel.probe()["text.Text1"] == "500001",
+              f"Text1 takes 6 characters ({korvel.probe()['text.Text1']!r})")
+        korvel.keys("BackSpace")
+
+        # Enter on the focused calculate button calculates.
+        korvel.click(FIELDS["Text3"], share=3)
+        korvel.keys("Tab", "Return")
+        bands, other = panel_shows(korvel, 3)
+        if check(bands is not None, f"Enter on the focused 计算功率 draws three red result lines "
+                                    f"on green ({bands or other})"):
+            gaps = [bands[i + 1][0] - bands[i][1] for i in range(2)]
+            check(bands[0][0] > max(gaps) and min(gaps) >= 4,
+                  f"below three empty lines, one empty line between each (rows {bands})")
+            result_top = bands[0][0]
+        else:
+            result_top = None
+        check(korvel.probe()["visible.Picture2"] == "0", "the logo is gone after the click")
+        run("import", "-window", str(korvel.window),
+            os.path.join(out_dir, "korvel-worked-example.png"))
+
+        # A capacity over the band's limit: one message line replaces the three.
+        korvel.click(FIELDS["Text2"], share=3)
+        korvel.keys("End", "BackSpace", "BackSpace", "BackSpace")
+        korvel.type("9999")
+        korvel.click(x11.COMMAND1)
+        bands, other = panel_shows(korvel, 1)
+        if check(bands is not None, f"a limit message replaces them: one red line "
+                                    f"({bands or other})") and result_top is not None:
+            check(bands[0][0] > result_top,
+                  f"after four 15-point empty lines, lower than the results' first line "
+                  f"({bands[0][0]} > {result_top})")
+        run("import", "-window", str(korvel.window),
+            os.path.join(out_dir, "korvel-limit-message.png"))
+
+        # The focus is on 计算功率 after the click: Tab, then Enter on 退 出.
+        korvel.keys("Tab", "Return")
+        korvel.wait_for_exit("Enter on the focused 退 出")
+    finally:
+        korvel.close()
+
+
+def scenario_title_bar(exe, probe_exe, out_dir):
+    print("-- a drag on the title bar, then the close box", flush=True)
+    korvel = Korvel(exe, probe_exe, os.path.join(out_dir, "korvel-close-box.log"))
+    try:
+        before = korvel.facts["window"]
+        width = int(before.split(",")[2].split("x")[0])
+        caption_y = korvel.top // 2
+        run("xdotool", "mousemove", "--window", str(korvel.window), str(width // 3),
+            str(caption_y), "mousedown", "1")
+        for _ in range(5):
+            time.sleep(0.05)
+            run("xdotool", "mousemove_relative", "--", "20", "15")
+        run("xdotool", "mouseup", "1")
+        time.sleep(0.5)
+        after = korvel.probe()["window"]
+        check(after == before, f"a drag on the title bar leaves the window in place "
+                               f"({before} -> {after})")
+        # The close box: the rightmost button of the caption wine draws.
+        run("xdotool", "mousemove", "--window", str(korvel.window),
+            str(width - korvel.border - korvel.top // 2), str(caption_y), "click", "1")
+        korvel.wait_for_exit("the close box")
+    finally:
+        korvel.close()
+
+
+def scenario_exit_button(exe, probe_exe, out_dir):
+    print("-- 退 出 clicked", flush=True)
+    korvel = Korvel(exe, probe_exe, os.path.join(out_dir, "korvel-exit-button.log"))
+    try:
+        korvel.click(x11.COMMAND2)
+        korvel.wait_for_exit("a click on 退 出")
+    finally:
+        korvel.close()
+
+
+def scenario_high_dpi(exe, probe_exe, out_dir):
+    """At 144 DPI (the prefix's LogPixels, read when wine starts), the layout is made again
+    from the twips: the client area is 7185 x 3360 twips at 144 DPI, and the worked example
+    still draws three lines in the panel, whose place is scaled likewise."""
+    print("-- at 144 DPI", flush=True)
+    for key in (r"HKCU\Control Panel\Desktop",
+                r"HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts"):
+        run("wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144", "/f")
+    run("wineserver", "-w")
+    korvel = Korvel(exe, probe_exe, os.path.join(out_dir, "korvel-144-dpi.log"))
+    try:
+        check(korvel.facts["client"] == "719x336",
+              f"client area 719x336 at 144 DPI ({korvel.facts['client']})")
+        x11.type_worked_example(korvel.window)
+        korvel.keys("shift+Tab", "shift+Tab", "shift+Tab", "Return")  # 计算功率, reached back
+        time.sleep(1)
+        picture = subprocess.run(
+            ["import", "-window", str(korvel.window), "-crop",
+             f"719x336+{korvel.border}+{korvel.top}", "+repage", "-depth", "8", "ppm:-"],
+            capture_output=True, timeout=x11.WAIT, check=True).stdout
+        picture = x11.Picture(picture)
+        # The panel at 3600, 120 twips, 3375 x 2655, inside its 2-pixel border, at 144 DPI.
+        x0, y0 = 3600 * 144 // 1440 + 2, 120 * 144 // 1440 + 2
+        x1, y1 = x0 + 3375 * 144 // 1440 - 4, y0 + 2655 * 144 // 1440 - 4
+        rows = [any(picture.at(x, y) != (0, 255, 0) for x in range(x0, x1))
+                for y in range(y0, y1)]
+        bands = x11.ink_bands(rows)
+        check(len(bands) == 3, f"three lines drawn on the green panel at 144 DPI ({bands})")
+        run("import", "-window", str(korvel.window), os.path.join(out_dir, "korvel-144-dpi.png"))
+        korvel.click((px(5640) * 3 // 2, px(2880) * 3 // 2, px(1095) * 3 // 2,
+                      px(375) * 3 // 2))
+        korvel.wait_for_exit("a click on 退 出 at 144 DPI")
+    finally:
+        korvel.close()
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit("usage: window_test.py KORVEL_EXE PROBE_EXE OUTPUT_DIR")
+    exe, probe_exe, out_dir = sys.argv[1:]
+    if not os.environ.get("DISPLAY") or not os.environ.get("WINEPREFIX"):
+        sys.exit("window_test.py needs an X display and WINEPREFIX")
+    os.makedirs(out_dir, exist_ok=True)
+    check_program_file(exe, probe_exe)
+    for number, scenario in enumerate((scenario_worked_example, scenario_title_bar,
+                                       scenario_exit_button, scenario_high_dpi), start=1):
+        try:
+            scenario(exe, probe_exe, out_dir)
+        except (RuntimeError, TimeoutError, subprocess.SubprocessError) as error:
+            check(False, f"scenario {number}: {error}")
+    if x11.failures:
+        print(f"failed: {'; '.join(x11.failures)}\nprogram output in {out_dir}", flush=True)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""The Windows download: build/windows/korvel-<version>-windows-x86_64.zip with korvel.exe,
+korvel-calc.exe when built, the offline page, the sample plant list and a read-me in Chinese
+and English (win/readme.txt, written with CR LF and a byte-order mark, as Notepad reads it
+best). Refuses a download over 4 MB.
+
+Usage: package.py OUT_DIR korvel.exe=PATH korvel.html=PATH plant-list.csv=PATH
+                  [korvel-calc.exe=PATH]
+"""
+
+import os
+import re
+import sys
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LIMIT = 4 * 1024 * 1024
+
+CALC = {
+    "calc_zh": "korvel-calc.exe 命令行批量计算：korvel-calc --csv plant-list.csv > 结果.csv\n",
+    "calc_en": "korvel-calc.exe The batch tool: korvel-calc --csv plant-list.csv > results.csv\n",
+}
+
+
+def main() -> int:
+    if len(sys.argv) < 5:
+        print(__doc__, file=sys.stderr)
+        return 2
+    out_dir = sys.argv[1]
+    files = dict(argument.split("=", 1) for argument in sys.argv[2:])
+    with open(os.path.join(HERE, "..", "CMakeLists.txt"), encoding="utf-8") as handle:
+        version = re.search(r"project\(Korvel VERSION ([0-9.]+)", handle.read()).group(1)
+    with open(os.path.join(HERE, "readme.txt"), encoding="utf-8") as handle:
+        template = handle.read()
+    with_calc = "korvel-calc.exe" in files
+    readme = template.format(version=version, **{k: v if with_calc else "" for k, v in
+                                                 CALC.items()})
+    readme = "\ufeff" + readme.replace("\r\n", "\n").replace("\n", "\r\n")
+
+    folder = f"korvel-{version}"
+    path = os.path.join(out_dir, f"korvel-{version}-windows-x86_64.zip")
+    os.makedirs(out_dir, exist_ok=True)
+    with zipfile.ZipFile(path + ".part", "w", compression=zipfile.ZIP_DEFLATED,
+                         compresslevel=9) as archive:
+        for name, source in files.items():
+            archive.write(source, f"{folder}/{name}")
+        archive.writestr(f"{folder}/README.txt", readme.encode("utf-8"))
+    size = os.path.getsize(path + ".part")
+    if size > LIMIT:
+        os.remove(path + ".part")
+        print(f"package.py: {path} would be {size} bytes, over {LIMIT}", file=sys.stderr)
+        return 1
+    os.replace(path + ".part", path)
+    print(f"{path}: {size} bytes")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
