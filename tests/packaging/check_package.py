@@ -13,7 +13,7 @@ Usage: check_package.py CHECK [options]
   sources    desktop-file-validate and appstreamcli validate on the files of the build
 
 Every check prints what it found wrong and exits 1; a missing tool is a failure too, never
-a skip, since `make test` installs all of them.
+a skip, since scripts/install-deps.sh (group test) installs all of them.
 """
 
 import argparse
