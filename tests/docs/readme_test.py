@@ -50,9 +50,10 @@ def main():
         failures.append(f"sections differ: README.md {sections(english)}, "
                         f"README.zh-CN.md {sections(chinese)}")
     for text, name in ((english, READMES[0]), (chinese, READMES[1])):
-        headings = re.findall(r"^## .*\n<!-- section: ", text, re.MULTILINE)
-        if len(headings) != len(sections(text)):
-            failures.append(f"{name}: a section marker does not follow its heading")
+        headings = re.findall(r"^## ", text, re.MULTILINE)
+        marked = re.findall(r"^## .*\n<!-- section: [a-z-]+ -->$", text, re.MULTILINE)
+        if not len(headings) == len(marked) == len(sections(text)):
+            failures.append(f"{name}: every ## heading needs its section marker on the next line")
     if commands(english) != commands(chinese):
         failures.append(f"commands only in README.md: {sorted(commands(english) - commands(chinese))};"
                         f" only in README.zh-CN.md: {sorted(commands(chinese) - commands(english))}")
