@@ -41,10 +41,10 @@ run: deps
 	  build/default/app/korvel-snapshot build/default/korvel.png && \
 	  echo "Korvel after the worked example (800 / 1.6 / 500 / 50000 / 200 / 5000): build/default/korvel.png"; fi
 
-# The edit-compile-test loop: the default build's unit and window tests, without the real
-# window under Xvfb, the package checks and the sanitizer and fuzz builds.
+# The edit-compile-test loop: the default build's tests without the real window under Xvfb
+# and the package checks (labels x11 and packaging), and without the sanitizer and fuzz builds.
 check: build
-	@ctest --preset default -E '^(x11|packaging)\.'
+	@ctest --preset default -LE '^(x11|packaging)$$'
 
 # Every test: the default build's suite, then the sanitizer build's, then the fuzz harnesses.
 # All three run whatever the others gave, and one line at the end says how each went.
@@ -54,7 +54,9 @@ test: deps
 test-default: build
 	@ctest --preset default
 
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The tests that run Korvel's code, under AddressSanitizer and UndefinedBehaviorSanitizer
+# (the preset leaves out the format check, the Python model alone, the README check and the
+# package checks), with the benchmarks compiled, warnings fatal.
 test-asan: deps
 	@$(call configure,asan)
 	@cmake --build --preset asan

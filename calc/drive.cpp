@@ -33,7 +33,7 @@ constexpr std::array<Band, 8> kMovingMass{{
     {kBelowAll, 17},
 }};
 
-// Length coefficient C of the secondary resistances, by horizontal length (m), from the
+// Length coefficient K of the secondary resistances, by horizontal length (m), from the
 // same design tables. It falls with the length except that 400-500 m takes 1.35 against
 // the 1.33 of 300-400 m, as the source table has it.
 // clang-format off

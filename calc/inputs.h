@@ -12,12 +12,12 @@ namespace korvel {
 // The field texts exactly as typed, UTF-8, in the window's order, row by row from the top.
 // Views: the caller keeps the texts alive for the one calculation they are used in.
 struct InputTexts {
-    std::string_view width;     // Combo2, mm
-    std::string_view speed;     // Combo1, m/s
-    std::string_view diameter;  // Combo3, mm
-    std::string_view length;    // Text1, mm
-    std::string_view capacity;  // Text2, t/h
-    std::string_view lift;      // Text3, mm
+    std::string_view width;     // mm
+    std::string_view speed;     // m/s
+    std::string_view diameter;  // mm
+    std::string_view length;    // mm
+    std::string_view capacity;  // t/h
+    std::string_view lift;      // mm
 };
 
 // Each value is its text's number rounded once to single precision; the three typed in mm
@@ -35,8 +35,8 @@ struct ConveyorInputs {
 ConveyorInputs ReadInputs(const InputTexts& texts);
 
 // The missing-parameters message when a field is empty, or nothing. A text of blanks or
-// letters is not empty. (The window's fields are tested Text1, Text2, Text3, Combo1, Combo2,
-// Combo3; as every empty field gives the same message, the order shows in nothing.)
+// letters is not empty. Every empty field gives the same message, so the order in which the
+// fields are tested shows in nothing.
 std::optional<MessageId> CheckCompleteness(const InputTexts& texts);
 
 // Whether the values that the limit rules look at (width, speed, capacity), and those only

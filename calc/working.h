@@ -62,9 +62,10 @@ std::string LimitGloss(const LimitRule& rule);
 // Everything one calculation used. Fields beyond `calculation` and `inputs` are filled
 // where the outcome has them.
 struct Working {
-    Calculation calculation;      // Calculate's own answer: what the panel shows
-    ConveyorInputs inputs;        // all six read, whatever the outcome
-    std::array<bool, 6> empty{};  // by Field: which texts were empty (a Missing outcome)
+    Calculation calculation;  // Calculate's own answer: what the panel shows
+    ConveyorInputs inputs;    // all six read, whatever the outcome
+    // By Field: which texts were empty (a Missing outcome).
+    std::array<bool, kFields.size()> empty{};
     // When no rule matched: the first rule whose width and speed tests pass, the capacity
     // rule of the band whose limit Q stayed within.
     const LimitRule* governingRule = nullptr;

@@ -3,8 +3,9 @@
 //
 // Input format (FuzzedDataProvider): the six texts one after another, each ended by a
 // backslash followed by any byte other than a backslash ("\\" stands for one backslash),
-// in the window's order width, speed, diameter, length, capacity, lift. The last text runs to the
-// end of the input. So a seed file reads "50000\<LF>1.6\<LF>200\<LF>5000\<LF>800\<LF>500".
+// in the order of the field table: width, speed, diameter, length, capacity, lift. The last
+// text runs to the end of the input. So the worked example's seed reads
+// "800\<LF>1.6\<LF>500\<LF>50000\<LF>200\<LF>5000".
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -21,6 +22,7 @@
 #include <system_error>
 
 #include "calc/calculation.h"
+#include "calc/fields.h"
 #include "calc/limits.h"
 #include "calc/numbers.h"
 #include "fuzz/require.h"
@@ -42,6 +44,7 @@ using korvel::fuzz::Require;
 // that runs past the end of one text instead of into the next one.
 class OwnedText {
   public:
+    OwnedText() = default;
     explicit OwnedText(std::string_view text) : size_(text.size()), bytes_(new char[text.size()]) {
         if (size_ > 0) {
             std::memcpy(bytes_.get(), text.data(), size_);
@@ -50,25 +53,27 @@ class OwnedText {
     std::string_view view() const { return {bytes_.get(), size_}; }
 
   private:
-    std::size_t size_;
+    std::size_t size_ = 0;
     std::unique_ptr<char[]> bytes_;
 };
 
 struct OwnedTexts {
-    std::array<OwnedText, 6> texts;
+    std::array<OwnedText, korvel::kFields.size()> texts;
     InputTexts View() const {
-        return {.width = texts[0].view(),
-                .speed = texts[1].view(),
-                .diameter = texts[2].view(),
-                .length = texts[3].view(),
-                .capacity = texts[4].view(),
-                .lift = texts[5].view()};
+        std::array<std::string_view, korvel::kFields.size()> views;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            views[i] = texts[i].view();
+        }
+        return korvel::TextsOf(views);
     }
 };
 
-OwnedTexts Copy(const std::array<std::string, 6>& parts) {
-    return {{OwnedText(parts[0]), OwnedText(parts[1]), OwnedText(parts[2]), OwnedText(parts[3]),
-             OwnedText(parts[4]), OwnedText(parts[5])}};
+OwnedTexts Copy(const korvel::fuzz::SixTexts& parts) {
+    OwnedTexts owned;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        owned.texts[i] = OwnedText(parts[i]);
+    }
+    return owned;
 }
 
 // Every message a calculation may show, built from the tables' own fields rather than from
@@ -229,7 +234,7 @@ void RequireConsistent(const InputTexts& texts, const Calculation& calculation,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider provider(data, size);
-    const std::array<std::string, 6> parts = korvel::fuzz::SixTexts(provider);
+    const korvel::fuzz::SixTexts parts = korvel::fuzz::SplitSixTexts(provider);
 
     const OwnedTexts owned = Copy(parts);
     const InputTexts texts = owned.View();

@@ -4,7 +4,8 @@
 //
 // Input format (FuzzedDataProvider): the six texts one after another, each ended by a
 // backslash followed by any byte other than a backslash ("\\" stands for one backslash), in
-// the window's order width, speed, diameter, length, capacity, lift; the last runs to the end.
+// the order of the field table (width, speed, diameter, length, capacity, lift); the last
+// runs to the end.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -81,13 +82,8 @@ void RequireColumns(const korvel::Working& working) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider provider(data, size);
-    const std::array<std::string, 6> parts = korvel::fuzz::SixTexts(provider);
-    const korvel::InputTexts texts{.width = parts[0],
-                                   .speed = parts[1],
-                                   .diameter = parts[2],
-                                   .length = parts[3],
-                                   .capacity = parts[4],
-                                   .lift = parts[5]};
+    const korvel::fuzz::SixTexts parts = korvel::fuzz::SplitSixTexts(provider);
+    const korvel::InputTexts texts = korvel::fuzz::ViewOf(parts);
 
     // The working explains the very outcome the panel shows.
     const korvel::Calculation calculation = korvel::Calculate(texts);

@@ -11,7 +11,10 @@ seconds=${2:?usage: fuzz.sh BUILD_DIR SECONDS}
 source_dir=$(cd "$(dirname "$0")" && pwd)
 status=0
 
-for harness in calc csv; do
+for harness in calc csv explain; do
+  # The working's harness reads the click harness's input: its seeds and dictionary.
+  inputs=$harness
+  [[ $harness == explain ]] && inputs=calc
   corpus=$build/fuzz-corpus/$harness
   artifacts=$build/fuzz-artifacts/$harness
   log=$build/fuzz-$harness.log
@@ -19,8 +22,8 @@ for harness in calc csv; do
   echo "fuzz $harness: ${seconds} s with AddressSanitizer and UndefinedBehaviorSanitizer ..."
   set +e
   "$build/fuzz/korvel_fuzz_$harness" -max_total_time="$seconds" -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$artifacts/" -dict="$source_dir/$harness.dict" \
-    "$corpus" "$source_dir/corpus/$harness" >"$log" 2>&1
+    -print_final_stats=1 -artifact_prefix="$artifacts/" -dict="$source_dir/$inputs.dict" \
+    "$corpus" "$source_dir/corpus/$inputs" >"$log" 2>&1
   result=$?
   set -e
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")

@@ -16,7 +16,7 @@ groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev li
 # The window's faces: Song and Kai with SimSun's proportions (gbsn00lp, gkai00mp), the Song
 # face with its own bitmaps for crisp text at 1x (uming), Noto last.
 groups[run]="qt6-base-dev libxcb1-dev qt6-qpa-plugins fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming fonts-noto-cjk"
-groups[test]="clang libclang-rt-dev xvfb xauth xdotool openbox x11-utils imagemagick hyperfine time desktop-file-utils appstream man-db groff-base dpkg-dev"
+groups[test]="clang libclang-rt-dev xvfb xauth xdotool openbox x11-utils imagemagick hyperfine time desktop-file-utils appstream man-db groff-base dpkg-dev lintian"
 # The Debian package: dpkg-shlibdeps (dpkg-dev) works out its library dependencies.
 groups[package]="dpkg-dev"
 # The web page: Debian's clang and lld for wasm32-wasi with its libc, libc++ and runtime;

@@ -4,8 +4,8 @@ namespace korvel::ui {
 
 QIcon KorvelIcon() {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/art/korvel-32.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/art/korvel-16.xpm"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/art/korvel-32.png"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/art/korvel-16.png"), QSize(16, 16));
     return icon;
 }
 

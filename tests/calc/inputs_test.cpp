@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "calc/fields.h"
+
 namespace korvel {
 namespace {
 
@@ -102,13 +104,10 @@ TEST(CheckCompletenessTest, MissingParametersOutcomeLayout) {
 
 TEST(CheckCompletenessTest, AnyEmptyFieldIsMissing) {
     // Each of the six fields alone empty, the others valid.
-    std::string_view InputTexts::*const fields[] = {&InputTexts::width,    &InputTexts::speed,
-                                                    &InputTexts::diameter, &InputTexts::length,
-                                                    &InputTexts::capacity, &InputTexts::lift};
-    for (auto field : fields) {
+    for (const FieldRecord& record : kFields) {
         InputTexts texts = Complete();
-        texts.*field = "";
-        EXPECT_EQ(CheckCompleteness(texts), MessageId::MissingParameters);
+        texts.*record.text = "";
+        EXPECT_EQ(CheckCompleteness(texts), MessageId::MissingParameters) << record.name;
     }
     EXPECT_EQ(CheckCompleteness(InputTexts{}), MessageId::MissingParameters);
 }

@@ -715,10 +715,10 @@ std::string ReadFile(const std::string& path) {
 
 const std::string kSourceDir = KORVEL_SOURCE_DIR;
 
-// The README's table of the limit rules is the rule table itself, so that the CSV's rule
+// The documented table of the limit rules is the rule table itself, so that the CSV's rule
 // column can be looked up there without the two ever disagreeing.
 TEST(Readme, ListsTheLimitRulesAsTheTableHasThem) {
-    const std::string readme = ReadFile(kSourceDir + "/README.md");
+    const std::string readme = ReadFile(kSourceDir + "/docs/rules.md");
     const std::string begin = "<!-- limit rules: generated, see above -->\n";
     const std::string end = "<!-- end of limit rules -->\n";
     const std::size_t from = readme.find(begin);
@@ -728,7 +728,8 @@ TEST(Readme, ListsTheLimitRulesAsTheTableHasThem) {
     const std::string table = readme.substr(from + begin.size(), to - from - begin.size());
     // An empty line on either side, so that Markdown sees a table.
     const std::string expected = "\n" + explain::LimitRuleTable() + "\n";
-    EXPECT_TRUE(table == expected) << "README.md must hold between its two markers:\n" << expected;
+    EXPECT_TRUE(table == expected) << "docs/rules.md must hold between its two markers:\n"
+                                   << expected;
 }
 
 // The README shows the worked example's working as korvel-calc writes it (the cli.explain

@@ -320,7 +320,7 @@ GROUPS = {
               "--width excludes --csv" + HELP_HINT),
         usage("--strict without --csv", WORKED + ["--strict"],
               "--strict requires --csv" + HELP_HINT),
-        Case("version", ["--version"], 0, stdout="korvel-calc 2.03\n"),
+        Case("version", ["--version"], 0, stdout=f"korvel-calc {os.environ['KORVEL_VERSION']}\n"),
         Case("help", ["--help"], 0, stdout_has="--csv"),
     ],
     "csv": [

@@ -8,11 +8,12 @@ Usage: check_package.py CHECK [options]
   run        unpacked into a scratch root, the programs start from there
   desktop    the desktop entry, metadata and icons, as installed, pass the desktop validators
   manpages   the manual pages render without warnings and match korvel-calc's real options
-  icons      the installed PNG icons hold the pixels of the XPM drawings
-  sources    desktop-file-validate and appstreamcli validate on the files in the tree
+  icons      the installed icons are the drawings that the window compiles in
+  lintian    lintian finds no error and no warning, and only the info tags it may give
+  sources    desktop-file-validate and appstreamcli validate on the files of the build
 
 Every check prints what it found wrong and exits 1; a missing tool is a failure too, never
-a skip, since `make test` installs all of them.
+a skip, since scripts/install-deps.sh (group test) installs all of them.
 """
 
 import argparse
@@ -27,7 +28,6 @@ import sys
 import tempfile
 import zlib
 
-VERSION = "2.03"
 PACKAGE = "korvel"
 METAINFO = "io.github.korvel.Korvel.metainfo.xml"
 
@@ -44,6 +44,7 @@ EXPECTED_FILES = {
     "usr/share/man/man1/korvel.1.gz",
     "usr/share/man/man1/korvel-calc.1.gz",
     "usr/share/doc/korvel/copyright",
+    "usr/share/doc/korvel/changelog.gz",
     "usr/share/doc/korvel/examples/plant-list.csv",
 }
 EXECUTABLES = {"usr/bin/korvel", "usr/bin/korvel-calc"}
@@ -152,7 +153,7 @@ def check_contents(args):
     failures.check(owners == {"root/root"}, f"files are owned by {owners}, not root/root")
 
     fields = control_fields(deb)
-    expected = {"Package": PACKAGE, "Version": VERSION, "Section": "science",
+    expected = {"Package": PACKAGE, "Version": args.version, "Section": "science",
                 "Priority": "optional"}
     for name, value in expected.items():
         failures.check(fields.get(name) == value,
@@ -180,7 +181,7 @@ def check_run(args):
         unpack(deb, root)
         calc = os.path.join(root, "usr/bin/korvel-calc")
         version = run([calc, "--version"])
-        failures.check(version.returncode == 0 and version.stdout == f"korvel-calc {VERSION}\n",
+        failures.check(version.returncode == 0 and version.stdout == f"korvel-calc {args.version}\n",
                        f"korvel-calc --version gave status {version.returncode}, "
                        f"{version.stdout!r} {version.stderr!r}")
         example = run([calc] + WORKED_EXAMPLE)
@@ -308,7 +309,7 @@ def check_manpages(args):
         }
         for status, got in observed.items():
             failures.check(str(got) == status, f"the case for status {status} gave {got}")
-        failures.check(f"korvel-calc {VERSION}" in pages["korvel-calc.1.gz"].replace("‐", "-"),
+        failures.check(f"korvel-calc {args.version}" in pages["korvel-calc.1.gz"].replace("‐", "-"),
                        "the manual page does not name the version korvel-calc prints")
         failures.check("/usr/share/doc/korvel/examples/plant-list.csv" in
                        pages["korvel-calc.1.gz"].replace("‐", "-"),
@@ -362,23 +363,6 @@ def read_png(path):
     return width, height, rows
 
 
-def read_xpm(path):
-    """RGBA rows of an XPM with colours given as #RRGGBB or None."""
-    with open(path, encoding="ascii") as file:
-        strings = re.findall(r'"((?:[^"\\]|\\.)*)"', re.sub(r"/\*.*?\*/", "", file.read(),
-                                                             flags=re.S))
-    width, height, count, cpp = map(int, strings[0].split()[:4])
-    palette = {}
-    for line in strings[1:1 + count]:
-        key, spec = line[:cpp], line[cpp:].split()
-        value = spec[spec.index("c") + 1]
-        palette[key] = ((0, 0, 0, 0) if value.lower() == "none" else
-                        (int(value[1:3], 16), int(value[3:5], 16), int(value[5:7], 16), 255))
-    rows = [[palette[line[x * cpp:(x + 1) * cpp]] for x in range(width)]
-            for line in strings[1 + count:1 + count + height]]
-    return width, height, rows
-
-
 def check_icons(args):
     failures = Failures()
     deb = the_package(args.deb_dir)
@@ -388,16 +372,13 @@ def check_icons(args):
         for size in (16, 32):
             png = os.path.join(hicolor, f"{size}x{size}/apps/korvel.png")
             width, height, png_rows = read_png(png)
-            _, _, xpm_rows = read_xpm(os.path.join(args.art, f"korvel-{size}.xpm"))
             if not failures.check((width, height) == (size, size),
                                   f"{png} is {width}x{height}, not {size}x{size}"):
                 continue
-            # Transparent pixels may carry any colour; the others must match exactly.
-            wrong = [(x, y) for y in range(size) for x in range(size)
-                     if (png_rows[y][x][3], png_rows[y][x][:3] if png_rows[y][x][3] else None)
-                     != (xpm_rows[y][x][3], xpm_rows[y][x][:3] if xpm_rows[y][x][3] else None)]
-            failures.check(not wrong, f"{png}: {len(wrong)} pixels differ from "
-                           f"korvel-{size}.xpm, first at {wrong[:3]}")
+            with open(png, "rb") as installed, \
+                    open(os.path.join(args.art, f"korvel-{size}.png"), "rb") as drawn:
+                failures.check(installed.read() == drawn.read(),
+                               f"{png} differs from the window's korvel-{size}.png")
             opaque = sum(1 for row in png_rows for pixel in row if pixel[3])
             failures.check(0 < opaque < size * size,
                            f"{png} has {opaque} opaque pixels: not a star on a clear ground")
@@ -408,27 +389,50 @@ def check_icons(args):
     return failures.finish("icons hold the pixels of the drawings")
 
 
+# The info tags lintian may give, each with the reason it stays: none today.
+ALLOWED_INFO_TAGS = {}
+
+
+def check_lintian(args):
+    failures = Failures()
+    deb = the_package(args.deb_dir)
+    result = run([tool("lintian"), "--display-info", "--tag-display-limit", "0", deb])
+    tags = [line for line in result.stdout.splitlines() if re.match(r"[A-Z]: ", line)]
+    failures.check(result.returncode in (0, 2) and not result.stderr.replace(
+        "running with root privileges is not recommended!", "").strip(" \n"),
+        f"lintian failed with status {result.returncode}: {result.stderr}")
+    for line in tags:
+        kind, tag = line[0], line.split(": ", 2)[2].split()[0] if line.count(": ") >= 2 else line
+        failures.check(kind == "I" and tag in ALLOWED_INFO_TAGS, f"lintian: {line}")
+    return failures.finish(f"lintian on {os.path.basename(deb)}: "
+                           f"{', '.join(tags) or 'nothing to say'}")
+
+
 def check_sources(args):
     failures = Failures()
     check_desktop_files(failures, os.path.join(args.packaging, "korvel.desktop"),
-                        args.packaging)
-    return failures.finish("desktop-file-validate and appstreamcli validate pass on the tree")
+                        args.configured)
+    return failures.finish("desktop-file-validate and appstreamcli validate pass on the build's "
+                           "files")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("check", choices=["build", "contents", "run", "desktop", "manpages",
-                                          "icons", "sources"])
+                                          "icons", "lintian", "sources"])
     parser.add_argument("--deb-dir", help="where the package is built and looked for")
     parser.add_argument("--cpack", help="the cpack program")
     parser.add_argument("--cpack-config", help="the build's CPackConfig.cmake")
     parser.add_argument("--art", help="ui/art, the icon drawings")
+    parser.add_argument("--version", help="the project's version, which the package must carry")
+    parser.add_argument("--configured", help="the build's packaging folder: the metadata with "
+                        "its version filled in")
     parser.add_argument("--packaging", help="packaging/, the desktop files in the tree")
     args = parser.parse_args()
     checks = {"build": check_build, "contents": check_contents, "run": check_run,
               "desktop": check_desktop, "manpages": check_manpages, "icons": check_icons,
-              "sources": check_sources}
+              "lintian": check_lintian, "sources": check_sources}
     return checks[args.check](args)
 
 

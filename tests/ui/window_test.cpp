@@ -39,7 +39,7 @@ void WindowTest::windowSettings() {
     QVERIFY(sizes.contains(QSize(16, 16)));
 
     QCOMPARE(QApplication::applicationName(), QStringLiteral("Korvel"));
-    QCOMPARE(QApplication::applicationVersion(), QStringLiteral("2.03"));
+    QCOMPARE(QApplication::applicationVersion(), QStringLiteral(KORVEL_VERSION));
     QCOMPARE(QLocale().language(), QLocale::Chinese);
     QCOMPARE(QLocale().territory(), QLocale::China);
 }
@@ -109,7 +109,8 @@ void WindowTest::controls_data() {
                             << "Form1" << QRect(16, 168, 105, 17) << "提升高度 ( mm )：";
     QTest::newRow("Label7") << "Label7"
                             << "QLabel"
-                            << "Form1" << QRect(16, 200, 233, 17) << "Korvel 2.03 · 电滚功率计算";
+                            << "Form1" << QRect(16, 200, 233, 17)
+                            << "Korvel " KORVEL_VERSION " · 电滚功率计算";
 }
 
 void WindowTest::controls() {

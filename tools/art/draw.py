@@ -2,11 +2,12 @@
 """Generator for Korvel's artwork (original drawings, plain Python 3, no modules
 outside the standard library).
 
-    python3 ui/art/draw.py            # rewrites korvel-32.xpm, korvel-16.xpm,
-                                      # korvel.svg and logo.png next to this file
-    python3 ui/art/draw.py --text     # re-rasterises the logo lettering into
-                                      # text_masks.txt (needs ImageMagick
-                                      # `convert`, DejaVu Sans and Noto Sans CJK)
+    python3 tools/art/draw.py         # rewrites korvel-32.png, korvel-16.png,
+                                      # korvel.svg and logo.png in ui/art
+    python3 tools/art/draw.py --text  # re-rasterises the logo lettering into
+                                      # text_masks.txt next to this file (needs
+                                      # ImageMagick `convert`, DejaVu Sans and
+                                      # Noto Sans CJK)
 
 The output is deterministic: running it twice gives byte-identical files.
 """
@@ -18,6 +19,9 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Where the drawings go: the window compiles them in from there, the package installs the
+# icons from there and the web page embeds the logo and the star.
+ART = os.path.join(HERE, os.pardir, os.pardir, "ui", "art")
 
 # --------------------------------------------------------------------------
 # small helpers
@@ -37,73 +41,31 @@ def mix(a, b, t):
     return tuple(a[i] + (b[i] - a[i]) * t for i in range(3))
 
 
-# Characters used for XPM pixels: printable, no '"' or '\\' (C strings), no
-# '?' (C trigraphs), no '/' or '*' (so that no pixel row can contain something
-# that looks like a comment to a careless reader); ' ' is reserved for the
-# transparent colour.
-XPM_CHARS = (".+@#$%&=-;>,)!~{]^(_:<[}|1234567890abcdefghijklmnopqrstuvwxyz"
-             "ABCDEFGHIJKLMNOPQRSTUVWXYZ")
-
-
-def write_xpm(path, name, pixels, comment=None):
-    """pixels: list of rows, each a list of '#RRGGBB' strings or None."""
-    h = len(pixels)
-    w = len(pixels[0])
-    assert all(len(r) == w for r in pixels)
-    # stable colour order: transparent first, the rest by first appearance
-    order = []
-    seen = set()
-    for row in pixels:
-        for c in row:
-            if c not in seen:
-                seen.add(c)
-                order.append(c)
-    colours = [c for c in order if c is not None]
-    assert len(colours) <= len(XPM_CHARS)
-    key = {}
-    if None in seen:
-        key[None] = " "
-    for i, c in enumerate(colours):
-        key[c] = XPM_CHARS[i]
-    lines = ["/* XPM */"]
-    if comment:
-        lines.append("/* %s */" % comment)
-    lines.append("static const char *const %s[] = {" % name)
-    lines.append("/* columns rows colours chars-per-pixel */")
-    lines.append('"%d %d %d 1",' % (w, h, len(key)))
-    if None in seen:
-        lines.append('"  c None",')
-    for c in colours:
-        lines.append('"%s c %s",' % (key[c], c))
-    lines.append("/* pixels */")
-    for y, row in enumerate(pixels):
-        s = "".join(key[c] for c in row)
-        lines.append('"%s"%s' % (s, "," if y < h - 1 else ""))
-    lines.append("};")
-    with open(path, "w", newline="\n") as f:
-        f.write("\n".join(lines) + "\n")
-
-
 def write_png(path, pixels):
-    """pixels: list of rows of '#RRGGBB' strings. An 8-bit RGB PNG, the same bytes on
-    every run: the logo is decoded at every start, and a PNG decodes faster than an XPM."""
+    """pixels: list of rows of '#RRGGBB' strings, or None for a transparent pixel. An 8-bit
+    PNG, RGB when every pixel is opaque and RGBA otherwise, the same bytes on every run."""
     import struct
     import zlib
 
     h = len(pixels)
     w = len(pixels[0])
+    assert all(len(r) == w for r in pixels)
+    alpha = any(c is None for row in pixels for c in row)
     raw = bytearray()
     for row in pixels:
         raw.append(0)  # no filter
         for c in row:
-            raw += bytes.fromhex(c[1:])
+            if c is None:
+                raw += bytes(4)
+            else:
+                raw += bytes.fromhex(c[1:]) + (b"\xff" if alpha else b"")
 
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6 if alpha else 2, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
     png += chunk(b"IEND", b"")
     with open(path, "wb") as f:
@@ -222,11 +184,9 @@ def icon_grid(size, r):
 def draw_icons():
     keymap = {" ": None, "o": STAR_LINE, "c": STAR_FILL, "s": STAR_SEAM}
     rows32 = [[keymap[ch] for ch in r] for r in icon_grid(32, 15.5)]
-    write_xpm(os.path.join(HERE, "korvel-32.xpm"), "korvel_32_xpm", rows32,
-              "Korvel program icon, 32x32 - original drawing, see draw.py")
+    write_png(os.path.join(ART, "korvel-32.png"), rows32)
     rows16 = [[keymap[ch] for ch in r] for r in ICON16]
-    write_xpm(os.path.join(HERE, "korvel-16.xpm"), "korvel_16_xpm", rows16,
-              "Korvel program icon, 16x16 - original drawing, see draw.py")
+    write_png(os.path.join(ART, "korvel-16.png"), rows16)
 
 
 def draw_svg():
@@ -247,7 +207,7 @@ def draw_svg():
   <path d="%s" fill="none" stroke="%s" stroke-width="2.5" stroke-linejoin="miter" stroke-miterlimit="4"/>
 </svg>
 """ % (path(outer), STAR_FILL, path(hexagon), STAR_SEAM, path(outer), STAR_LINE)
-    with open(os.path.join(HERE, "korvel.svg"), "w", newline="\n") as f:
+    with open(os.path.join(ART, "korvel.svg"), "w", newline="\n") as f:
         f.write(svg)
 
 
@@ -828,7 +788,7 @@ def draw_logo():
     x += len(word[0]) + gap2
     blend_mask(img, sub, x, base - len(sub) + 1, SUB_COLOUR)
     rows = reduce_colours(img, 56)
-    write_png(os.path.join(HERE, "logo.png"), rows)
+    write_png(os.path.join(ART, "logo.png"), rows)
     return img
 
 
