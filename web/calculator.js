@@ -4,9 +4,6 @@
 'use strict';
 
 globalThis.KorvelCalculator = class KorvelCalculator {
-    // The fields in the module's order, as the window names them: width, speed, diameter,
-    // length, capacity, lift.
-    static FIELDS = ['Combo2', 'Combo1', 'Combo3', 'Text1', 'Text2', 'Text3'];
     static KINDS = ['result', 'missing', 'limit', 'error'];
 
     // bytes: the .wasm file. The module imports nothing.
@@ -20,18 +17,22 @@ globalThis.KorvelCalculator = class KorvelCalculator {
         this.exports = exports;
         this.encoder = new TextEncoder();
         this.decoder = new TextDecoder();
+        // The calculation's field names (width, speed, ...), in its table's order.
+        this.fields = Array.from({length: exports.korvel_field_count()}, (_, field) =>
+            this.text(exports.korvel_field_name(field), exports.korvel_field_name_size(field)));
     }
 
     text(pointer, size) {
         return this.decoder.decode(new Uint8Array(this.exports.memory.buffer, pointer, size));
     }
 
-    // texts: the six field texts in FIELDS order. Returns {kind, rule, fontSize, fontFace,
-    // steps: [{kind: 'empty' | 'text', indent, text}]}.
+    // texts: each field's text by its name ({width: '800', ...}); a field not given is
+    // empty. Returns {kind, rule, fontSize, fontFace, steps: [{kind: 'empty' | 'text',
+    // indent, text}]}.
     calculate(texts) {
         const e = this.exports;
-        texts.forEach((text, field) => {
-            const bytes = this.encoder.encode(text);
+        this.fields.forEach((name, field) => {
+            const bytes = this.encoder.encode(texts[name] ?? '');
             const pointer = e.korvel_field(field, bytes.length);
             new Uint8Array(e.memory.buffer, pointer, bytes.length).set(bytes);
         });

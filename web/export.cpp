@@ -1,26 +1,40 @@
 // The calculation as a WebAssembly module for the web page: six texts in, the panel's
-// outcome out. The page writes each field's UTF-8 text into the buffer that korvel_field
-// hands out, calls korvel_calculate, and reads the outcome through the accessors below.
+// outcome out. The page learns the fields' names (calc/fields.h) from korvel_field_name,
+// writes each field's UTF-8 text into the buffer that korvel_field hands out, calls
+// korvel_calculate, and reads the outcome through the accessors below.
 // The module imports nothing, so the page instantiates it without any glue code.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "calc/calculation.h"
+#include "calc/fields.h"
 
 namespace {
 
-// The fields in the window's order: width, speed, diameter, length, capacity, lift.
-enum class Field : int { Width, Speed, Diameter, Length, Capacity, Lift };
-constexpr int kFieldCount = 6;
+constexpr int kFieldCount = static_cast<int>(korvel::kFields.size());
 
-std::array<std::string, kFieldCount> fieldTexts;
+// By field, in the table's order.
+std::array<std::string, korvel::kFields.size()> fieldTexts;
 korvel::Calculation lastCalculation;
 korvel::PanelOutcome lastOutcome;
 
-const std::string& Text(Field field) {
-    return fieldTexts[static_cast<std::size_t>(field)];
+const korvel::FieldRecord* FieldAt(int index) {
+    if (index < 0 || index >= kFieldCount) {
+        return nullptr;
+    }
+    return &korvel::kFields[static_cast<std::size_t>(index)];
+}
+
+// The texts written last, as the calculation takes them.
+korvel::InputTexts WrittenTexts() {
+    std::array<std::string_view, korvel::kFields.size()> byField;
+    for (std::size_t i = 0; i < byField.size(); ++i) {
+        byField[i] = fieldTexts[i];
+    }
+    return korvel::TextsOf(byField);
 }
 
 const korvel::PrintStep* StepAt(int index) {
@@ -34,10 +48,26 @@ const korvel::PrintStep* StepAt(int index) {
 
 #define KORVEL_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
-// Room for `size` bytes of the text of field `field` (0 to 5, in the window's order); the
-// page writes the text there before korvel_calculate. Null for a field that does not exist.
+// The number of fields; each is named by its index, 0 up to this, in the table's order.
+KORVEL_EXPORT(korvel_field_count) int korvel_field_count() {
+    return kFieldCount;
+}
+
+// The field's name (calc/fields.h: "width", "speed", ...), the page's key for it.
+KORVEL_EXPORT(korvel_field_name) const char* korvel_field_name(int field) {
+    const korvel::FieldRecord* record = FieldAt(field);
+    return record != nullptr ? record->name.data() : nullptr;
+}
+
+KORVEL_EXPORT(korvel_field_name_size) int korvel_field_name_size(int field) {
+    const korvel::FieldRecord* record = FieldAt(field);
+    return record != nullptr ? static_cast<int>(record->name.size()) : 0;
+}
+
+// Room for `size` bytes of the text of field `field`; the page writes the text there before
+// korvel_calculate. Null for a field that does not exist.
 KORVEL_EXPORT(korvel_field) char* korvel_field(int field, int size) {
-    if (field < 0 || field >= kFieldCount || size < 0) {
+    if (FieldAt(field) == nullptr || size < 0) {
         return nullptr;
     }
     std::string& text = fieldTexts[static_cast<std::size_t>(field)];
@@ -47,13 +77,7 @@ KORVEL_EXPORT(korvel_field) char* korvel_field(int field, int size) {
 
 // One press of the calculate button on the texts written last; returns the number of steps.
 KORVEL_EXPORT(korvel_calculate) int korvel_calculate() {
-    const korvel::InputTexts texts{.width = Text(Field::Width),
-                                   .speed = Text(Field::Speed),
-                                   .diameter = Text(Field::Diameter),
-                                   .length = Text(Field::Length),
-                                   .capacity = Text(Field::Capacity),
-                                   .lift = Text(Field::Lift)};
-    lastCalculation = korvel::Calculate(texts);
+    lastCalculation = korvel::Calculate(WrittenTexts());
     lastOutcome = korvel::OutcomeOf(lastCalculation);
     return static_cast<int>(lastOutcome.steps.size());
 }

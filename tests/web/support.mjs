@@ -17,15 +17,12 @@ export const PAGE = path.join(WEB_BUILD, 'korvel.html');
 export const PAGE_URL = pathToFileURL(PAGE).href;
 export const WASM = path.join(WEB_BUILD, 'wasm', 'korvel.wasm');
 
-// The six fields in the window's order and the korvel-calc option of each.
-export const FIELDS = [
-    { id: 'Combo2', option: 'width' },
-    { id: 'Combo1', option: 'speed' },
-    { id: 'Combo3', option: 'diameter' },
-    { id: 'Text1', option: 'length' },
-    { id: 'Text2', option: 'capacity' },
-    { id: 'Text3', option: 'lift' },
-];
+// The window's layout as the page was built from it (the layout tool's output).
+export const LAYOUT = JSON.parse(fs.readFileSync(path.join(WEB_BUILD, 'layout.json'), 'utf8'));
+
+// The six fields in the window's order (calc/fields.h): the control that holds each, and its
+// name, which is also its korvel-calc option.
+export const FIELDS = LAYOUT.fields.map((field) => ({ id: field.control, option: field.name }));
 
 export const WORKED_EXAMPLE = {
     width: '800', speed: '1.6', diameter: '500', length: '50000', capacity: '200', lift: '5000',

@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { ROOT, WASM, calcCsv, loadCalculator } from './support.mjs';
+import { FIELDS, ROOT, WASM, calcCsv, loadCalculator } from './support.mjs';
 
 const ROWS = Number(process.env.KORVEL_DIFFERENTIAL_ROWS ?? 200000);
 
@@ -47,7 +47,8 @@ test('the module under node writes what korvel-calc --csv writes, byte for byte'
         const out = [header.join(',')];
         const kinds = new Map();
         for (const texts of rows) {
-            const outcome = calculator.calculate(texts);
+            const outcome = calculator.calculate(
+                Object.fromEntries(fields.map((name, i) => [name, texts[i]])));
             kinds.set(outcome.kind, (kinds.get(outcome.kind) ?? 0) + 1);
             out.push([...texts, ...outputColumns(outcome)].map(csvField).join(','));
         }
@@ -76,6 +77,13 @@ test('the module imports nothing and exports the calculation', () => {
     for (const name of ['memory', 'korvel_field', 'korvel_calculate', 'korvel_step_text']) {
         assert.ok(names.includes(name), `exports ${name}`);
     }
+});
+
+test('the module names its six fields as calc/fields.h does, in the window\'s order', async () => {
+    const calculator = await loadCalculator();
+    assert.deepEqual([...calculator.fields], FIELDS.map((field) => field.option));
+    assert.deepEqual(FIELDS.map((field) => field.id),
+        ['Combo2', 'Combo1', 'Combo3', 'Text1', 'Text2', 'Text3']);
 });
 
 test('the module refuses a field that does not exist', async () => {
