@@ -54,4 +54,10 @@ globalThis.KorvelCalculator = class KorvelCalculator {
             steps,
         };
     }
+
+    // The working of the texts given to the last calculate: korvel-calc's --explain block.
+    working() {
+        const size = this.exports.korvel_working();
+        return this.text(this.exports.korvel_working_text(), size);
+    }
 };

@@ -11,6 +11,8 @@
 
 #include "calc/calculation.h"
 #include "calc/fields.h"
+#include "calc/working.h"
+#include "cli/explain.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ constexpr int kFieldCount = static_cast<int>(korvel::kFields.size());
 std::array<std::string, korvel::kFields.size()> fieldTexts;
 korvel::Calculation lastCalculation;
 korvel::PanelOutcome lastOutcome;
+std::string lastWorking;
 
 const korvel::FieldRecord* FieldAt(int index) {
     if (index < 0 || index >= kFieldCount) {
@@ -136,4 +139,41 @@ KORVEL_EXPORT(korvel_step_text) const char* korvel_step_text(int index) {
 KORVEL_EXPORT(korvel_step_text_size) int korvel_step_text_size(int index) {
     const korvel::PrintStep* step = StepAt(index);
     return step != nullptr ? static_cast<int>(step->text.size()) : 0;
+}
+
+// The working of the texts written last, as korvel-calc --explain writes it after the
+// panel's lines; returns its size in bytes, korvel_working_text its first byte.
+KORVEL_EXPORT(korvel_working) int korvel_working() {
+    const korvel::InputTexts texts = WrittenTexts();
+    lastWorking = korvel::explain::WorkingText(texts, korvel::WorkOut(texts));
+    return static_cast<int>(lastWorking.size());
+}
+
+KORVEL_EXPORT(korvel_working_text) const char* korvel_working_text() {
+    return lastWorking.data();
+}
+
+// The module has no files and no standard streams. libc's formatting code (snprintf, which
+// the working uses) refers to the standard error stream, and with it to the system calls
+// that write, seek and close a file; none of them is ever called here. Defining them as
+// failing calls, "bad file descriptor", keeps the module free of imports, so the page needs
+// no system interface to load it.
+namespace {
+constexpr std::int32_t kBadFileDescriptor = 8;  // WASI's errno EBADF
+}  // namespace
+
+extern "C" {
+// NOLINTBEGIN(bugprone-reserved-identifier): the names wasi-libc imports these calls by
+std::int32_t __imported_wasi_snapshot_preview1_fd_write(std::int32_t, std::int32_t, std::int32_t,
+                                                        std::int32_t) {
+    return kBadFileDescriptor;
+}
+std::int32_t __imported_wasi_snapshot_preview1_fd_seek(std::int32_t, std::int64_t, std::int32_t,
+                                                       std::int32_t) {
+    return kBadFileDescriptor;
+}
+std::int32_t __imported_wasi_snapshot_preview1_fd_close(std::int32_t) {
+    return kBadFileDescriptor;
+}
+// NOLINTEND(bugprone-reserved-identifier)
 }

@@ -111,10 +111,11 @@ int main() {
     for (std::size_t i = 0; i < korvel::kFields.size(); ++i) {
         const korvel::FieldRecord& field = korvel::kFields[i];
         const ui::ControlRecord& holder = ui::ControlFeeding(field.field);
-        json += "    {\"name\": " + Quoted(field.name) + ", \"typedUnit\": " +
-                Quoted(field.typedUnit) + ", \"caption\": " + Quoted(field.caption) +
-                ", \"english\": " + Quoted(field.english) + ", \"control\": " +
-                Quoted(holder.name) + ", \"captionedBy\": " + Quoted(holder.captionedBy) + "}";
+        json +=
+            "    {\"name\": " + Quoted(field.name) + ", \"typedUnit\": " + Quoted(field.typedUnit) +
+            ", \"caption\": " + Quoted(field.caption) + ", \"english\": " + Quoted(field.english) +
+            ", \"control\": " + Quoted(holder.name) +
+            ", \"captionedBy\": " + Quoted(holder.captionedBy) + "}";
         json += i + 1 < korvel::kFields.size() ? ",\n" : "\n";
     }
     json += "  ]\n}\n";

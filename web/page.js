@@ -338,12 +338,28 @@
     // The texts of the six fields, by name.
     const fieldTexts = () => Object.fromEntries(fields.map((box) => [box.dataset.field, box.value]));
 
+    // The working of the outcome just drawn, under the dialog: korvel-calc's --explain block
+    // for the same six texts, dated, to be read on screen or printed with the dialog.
+    const working = byId('working');
+    const two = (n) => String(n).padStart(2, '0');
+    function renderWorking(loaded, when) {
+        const date = `${when.getFullYear()}-${two(when.getMonth() + 1)}-${two(when.getDate())} ` +
+            `${two(when.getHours())}:${two(when.getMinutes())}`;
+        const stamp = document.createElement('time');
+        stamp.dateTime = when.toISOString();
+        stamp.textContent = date;
+        byId('working-date').replaceChildren('日期 / date: ', stamp);
+        byId('working-text').textContent = loaded.working();
+        working.hidden = false;
+    }
+
     function answer(loaded, texts) {
         if (loaded === null) {
             renderUnavailable();
             return;
         }
         renderOutcome(loaded.calculate(texts));
+        renderWorking(loaded, new Date());
     }
 
     let pending = 0;  // presses waiting for the module, answered in order once it is there

@@ -7,7 +7,8 @@ import path from 'node:path';
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 
 import {
-    FIELDS, LAYOUT, PAGE, PAGE_URL, ROOT, WORKED_EXAMPLE, calcLines, launchBrowser, openPage,
+    FIELDS, LAYOUT, PAGE, PAGE_URL, ROOT, WORKED_EXAMPLE, calcLines, calcWorking, launchBrowser,
+    openPage,
     panelOutcome, typeFields,
 } from './support.mjs';
 
@@ -346,6 +347,8 @@ describe('the calculation', () => {
                     l.append(probe); const w = probe.getBoundingClientRect().width;
                     probe.remove(); return w; }) * (indent - 1)}px` : '0px';
             assert.equal(textLine.paddingLeft, expectedIndent, 'the indent is column n');
+            // Under the dialog, the working of the same texts as korvel-calc --explain gives it.
+            assert.equal(await page.textContent('#working-text'), calcWorking(values));
         });
     }
 
@@ -362,9 +365,15 @@ describe('the calculation', () => {
 
     test('a second click replaces the first outcome', async () => {
         const { page } = current;
+        assert.ok(await page.isHidden('#working'), 'no working before the first click');
         await typeFields(page, WORKED_EXAMPLE);
         await press(page);
         const first = await panelOutcome(page);
+        assert.ok(await page.isVisible('#working'));
+        const today = new Date();
+        const date = [today.getFullYear(), today.getMonth() + 1, today.getDate()]
+            .map((n) => String(n).padStart(2, '0')).join('-');
+        assert.match(await page.textContent('#working-date'), new RegExp(`date: ${date} \\d\\d:\\d\\d$`));
         await typeFields(page, { width: '500', speed: '0.8', capacity: '70', length: '1',
             lift: '1', diameter: '400' });
         await press(page);
@@ -374,6 +383,8 @@ describe('the calculation', () => {
         assert.ok(second.steps[1].height > first.steps[1].height, '15-point lines are taller');
         await press(page);
         assert.deepEqual(await panelTexts(page), ['此规格输送量不大于69T'], 'shown once, not twice');
+        assert.match(await page.textContent('#working-text'), /^限制规则 limit rule {2}rule \d+/m,
+            'the working is the second outcome\'s');
         // A changed field leaves the panel as it is until the next click.
         await page.fill('#Text2', '1');
         assert.deepEqual(await panelTexts(page), ['此规格输送量不大于69T']);
