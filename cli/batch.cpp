@@ -4,336 +4,37 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <utility>
 
-#include "calc/calculation.h"
-#include "calc/numbers.h"
-#include "calc/working.h"
-#include "cli/csv.h"
-#include "cli/explain.h"
+#include "cli/gb18030_iconv.h"
 
 namespace korvel::batch {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// The blocks in which the list is read and the temporary file copied.
+constexpr std::size_t kBlockSize = std::size_t{64} << 10;
 
-// The six input columns are the calculation's fields, named as kFields names them.
-// The columns appended to every row, after the input's own.
-constexpr std::string_view kOutputColumns = "outcome,rule,message,power_kw,torque_nm,force_n";
-
-constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
-
-std::string_view TrimBlanks(std::string_view text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char ca = a[i];
-        if (ca >= 'A' && ca <= 'Z') {
-            ca = static_cast<char>(ca - 'A' + 'a');
-        }
-        if (ca != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A column's name with its typed unit as list writers join them: width_mm, speed_m_s.
-std::string ColumnWithUnit(const FieldRecord& field) {
-    std::string name = std::string(field.name) + "_" + std::string(field.typedUnit);
-    std::replace(name.begin(), name.end(), '/', '_');
-    return name;
-}
-
-// The input column a header field names, if any: by the name korvel-calc always took, with
-// its unit as engineers' lists write it (width_mm), or by the window's caption (带宽). Names
-// are matched without their surrounding blanks and without regard to letter case, since
-// spreadsheet users write " Width" as readily as "width".
-const FieldRecord* MatchInputColumn(std::string_view name) {
-    const std::string_view trimmed = TrimBlanks(name);
-    for (const FieldRecord& names : kFields) {
-        if (EqualsIgnoringCase(trimmed, names.name) ||
-            EqualsIgnoringCase(trimmed, ColumnWithUnit(names)) || trimmed == names.caption) {
-            return &names;
-        }
-    }
-    return nullptr;
-}
-
-// What the header row says about the rows below it.
-struct Header {
-    std::size_t fieldCount = 0;
-    std::array<std::size_t, 6> fieldOf{};  // field index of each Input
-    std::string_view lineEnd;              // of the output: the header's own
-
-    // The six input columns in the order in which they stand in a row, so that a row's
-    // fields are matched to them in one pass.
-    std::array<const FieldRecord*, 6> inRowOrder{};
-};
-
-// Reads the header's fields, writes them back followed by the appended column names, and
-// works out where the six inputs stand. Returns a fault of the header, if any.
-std::optional<std::string> ReadHeader(csv::Reader& reader, csv::Writer& out, Header& header,
-                                      const Options& options) {
-    header.fieldOf.fill(kNoField);
-    header.lineEnd = reader.lineEnd().empty() ? "\n" : reader.lineEnd();
-    bool semicolons = false;
-    std::string_view name;
-    while (reader.NextField(name)) {
-        const std::size_t index = header.fieldCount++;
-        semicolons = name.find(';') != std::string_view::npos;
-        out.Field(name);
-        out.Raw(",");
-        const FieldRecord* column = MatchInputColumn(name);
-        if (column == nullptr) {
-            continue;
-        }
-        std::size_t& at = header.fieldOf[Index(column->field)];
-        if (at != kNoField) {
-            return "the column " + std::string(column->name) +
-                   " appears twice in the header (fields " + std::to_string(at + 1) + " and " +
-                   std::to_string(index + 1) + ")";
-        }
-        at = index;
-    }
-    if (reader.fault()) {
-        return std::nullopt;  // the caller reports the reader's fault
-    }
-    out.Raw(kOutputColumns);
-    if (options.explain) {
-        out.Raw(",");
-        out.Raw(explain::kColumnNames);
-    }
-    out.Raw(header.lineEnd);
-
-    if (header.fieldCount == 1 && semicolons) {
-        return std::string(
-            "the header is one field holding semicolons: this list separates its fields with "
-            "\";\", as spreadsheets do where the decimal mark is a comma; save it as CSV with "
-            "\",\" between fields and \".\" as the decimal mark");
-    }
-    std::string missing;
-    std::size_t missingCount = 0;
-    for (const FieldRecord& column : kFields) {
-        if (header.fieldOf[Index(column.field)] == kNoField) {
-            missing += missingCount++ > 0 ? ", " : "";
-            missing += column.name;
-        }
-    }
-    if (missingCount == 0) {
-        for (std::size_t i = 0; i < kFields.size(); ++i) {
-            header.inRowOrder[i] = &kFields[i];
-        }
-        std::sort(header.inRowOrder.begin(), header.inRowOrder.end(),
-                  [&](const FieldRecord* a, const FieldRecord* b) {
-                      return header.fieldOf[Index(a->field)] < header.fieldOf[Index(b->field)];
-                  });
-        return std::nullopt;
-    }
-    return (missingCount == 1 ? "the header has no column " : "the header has no columns ") +
-           missing;
-}
-
-// Whether a field's text is a number and nothing else, blanks around it aside: then the
-// calculation's reading of it (the number it begins with) loses nothing.
-bool IsWhollyNumber(std::string_view text) {
-    text = TrimBlanks(text);
-    const std::size_t length = ReadLeadingNumber(text).length;
-    return length != 0 && length == text.size();
-}
-
-// A field's text for a one-line message: control characters written as escapes, and a
-// long text cut (at a character boundary) with "..." after it.
-std::string Shown(std::string_view text) {
-    constexpr std::size_t kMostBytes = 40;
-    std::string shown;
-    std::size_t i = 0;
-    for (; i < text.size() && shown.size() < kMostBytes; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) {
-            std::array<char, 8> escape{};
-            std::snprintf(escape.data(), escape.size(), "\\x%02X", c);
-            shown += escape.data();
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
-        shown += text[i++];  // the rest of a character that began within the limit
-    }
-    if (i < text.size()) {
-        shown += "...";
-    }
-    return shown;
-}
-
-// The number the calculation reads from a text, shortest round-trip form.
-std::string NumberRead(std::string_view text) {
-    std::array<char, 32> digits{};
-    const double value = TextToNumber(text) + 0.0;  // -0 shows as 0
-    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    return std::string(digits.data(), written.ptr);
-}
-
-// Writes a row's fields back as given and picks out the six input texts; returns the
-// number of fields (a fault of the row's CSV stays with the reader).
-std::size_t CopyRowFields(csv::Reader& reader, csv::Writer& out, const Header& header,
-                          std::array<std::string_view, 6>& texts) {
-    // A row without quotes is its fields written back as CSV: its bytes are copied whole
-    // rather than field by field, for the speed goal of make bench-cli.
-    const bool plain = reader.record().find('"') == std::string_view::npos;
-    if (plain) {
-        out.Raw(reader.record());
-    }
-    std::size_t count = 0;
-    std::size_t nextInput = 0;  // in header.inRowOrder
-    std::string_view field;
-    while (reader.NextField(field)) {
-        if (!plain) {
-            out.Raw(count > 0 ? "," : "");
-            out.Field(field);
-        }
-        if (nextInput < header.inRowOrder.size()) {
-            const Field next = header.inRowOrder[nextInput]->field;
-            if (header.fieldOf[Index(next)] == count) {
-                texts[Index(next)] = field;
-                ++nextInput;
-            }
-        }
-        ++count;
-    }
-    return count;
-}
-
-std::string FieldCountFault(std::size_t count, const Header& header, std::string_view lineEnd,
-                            std::string_view previousLineEnd) {
-    std::string message = "this row has " + std::to_string(count) +
-                          (count == 1 ? " field" : " fields") + ", the header has " +
-                          std::to_string(header.fieldCount);
-    // A stray CR in a list of LF lines splits a row in two.
-    if (header.lineEnd != "\r" && (lineEnd == "\r" || previousLineEnd == "\r")) {
-        message +=
-            " (a lone CR ends a line, here unlike the header's: a CR inside a field must be "
-            "quoted)";
-    }
-    return message;
-}
-
-// Whether a text holds nothing that a CSV field must quote: a comma, a quote, CR or LF.
-constexpr bool PlainField(std::string_view text) {
-    return text.find_first_of(",\"\r\n") == std::string_view::npos;
-}
-
-// The messages are written as they are, unquoted: a limit message is its text, a number and
-// the capacity unit.
-constexpr bool EveryMessagePlain() {
-    for (const Message& message : kMessages) {
-        if (!PlainField(message.text)) {
-            return false;
-        }
-    }
-    return PlainField(kCapacityUnit);
-}
-static_assert(EveryMessagePlain(), "a message with a comma, quote or line break needs quoting");
-
-// The outcome, rule and message fields of every message a row can get, written once per
-// run: a million rows meet the same few dozen messages over and over, and building each
-// one's text for every row would cost the speed goal of make bench-cli.
-class MessageColumns {
-  public:
-    MessageColumns() {
-        for (const Message& message : kMessages) {
-            byMessage_[static_cast<std::size_t>(message.id)] = Columns(
-                message.id == MessageId::MissingParameters ? "missing" : "error", "", message.text);
-        }
-        for (const LimitRule& rule : kLimitRules) {
-            byRule_[static_cast<std::size_t>(rule.number - 1)] =
-                Columns("limit", std::to_string(rule.number), LimitMessage(rule));
-        }
-    }
-
-    std::string_view For(const Calculation& calculation) const {
-        if (calculation.kind == OutcomeKind::Limit) {
-            return byRule_[static_cast<std::size_t>(calculation.rule->number - 1)];
-        }
-        return byMessage_[static_cast<std::size_t>(calculation.message)];
-    }
-
-  private:
-    static std::string Columns(std::string_view outcome, std::string_view rule,
-                               std::string_view message) {
-        return std::string(outcome) + "," + std::string(rule) + "," + std::string(message);
-    }
-
-    std::array<std::string, kMessages.size()> byMessage_;
-    std::array<std::string, kLimitRuleCount> byRule_;
-};
-
-// The appended fields of one row, from "outcome" to "force_n", without the line end.
-void WriteOutcome(csv::Writer& out, const Calculation& calculation,
-                  const MessageColumns& messageColumns) {
-    switch (calculation.kind) {
-        case OutcomeKind::Result:
-            out.Raw("result,,,");
-            out.Raw(SingleToText(calculation.result.power));
-            out.Raw(",");
-            out.Raw(Int32ToText(calculation.result.torque));
-            out.Raw(",");
-            out.Raw(Int32ToText(calculation.result.force));
-            return;
-        case OutcomeKind::Missing:
-        case OutcomeKind::Limit:
-        case OutcomeKind::Error:
-            out.Raw(messageColumns.For(calculation));
-            out.Raw(",,,");
-            return;
-    }
-}
-
-// The working's columns of a row (--explain); only a result has them.
-void WriteWorkingColumns(csv::Writer& out, const InputTexts& texts,
-                         const Calculation& calculation) {
-    if (calculation.kind != OutcomeKind::Result) {
-        out.Raw(",,,,");
-        return;
-    }
-    std::string columns;
-    explain::AppendColumns(columns, ReadInputs(texts), calculation);
-    out.Raw(columns);
+std::string Reason(int error) {
+    return std::strerror(error);
 }
 
 // A file descriptor closed when it goes out of scope.
 class OwnedFd {
   public:
-    explicit OwnedFd(int fd) : fd_(fd) {}
-    ~OwnedFd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
+    explicit OwnedFd(int fd = -1) : fd_(fd) {}
+    ~OwnedFd() { Close(); }
     OwnedFd(const OwnedFd&) = delete;
     OwnedFd& operator=(const OwnedFd&) = delete;
     int get() const { return fd_; }
+    // Closes now; the errno of a failed close, or 0.
+    int Close() {
+        const int fd = std::exchange(fd_, -1);
+        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+    }
 
   private:
     int fd_;
@@ -361,16 +62,12 @@ int OpenSpool(const std::string& folder) {
     return named;
 }
 
-std::string Reason(int error) {
-    return std::strerror(error);
-}
-
 // The spool's bytes, from its start, to the output.
 std::optional<BatchError> CopySpool(int spool, const std::string& folder, const Stream& output) {
     if (::lseek(spool, 0, SEEK_SET) != 0) {
         return BatchError{folder, 0, "cannot read the temporary file back: " + Reason(errno)};
     }
-    std::array<char, std::size_t{64} << 10> block{};
+    std::array<char, kBlockSize> block{};
     for (;;) {
         const ssize_t got = ::read(spool, block.data(), block.size());
         if (got < 0 && errno == EINTR) {
@@ -383,11 +80,46 @@ std::optional<BatchError> CopySpool(int spool, const std::string& folder, const 
             return std::nullopt;
         }
         const int error =
-            csv::WriteAll(output.fd, std::string_view(block.data(), static_cast<std::size_t>(got)));
+            WriteAll(output.fd, std::string_view(block.data(), static_cast<std::size_t>(got)));
         if (error != 0) {
             return BatchError{output.name, 0, "cannot write: " + Reason(error)};
         }
     }
+}
+
+// A new file beside `path` for its next contents, with the mode the file has (or that a new
+// file would get), and its name.
+int OpenBeside(const std::string& path, std::string& name) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    name = folder + "." + base + ".korvel-calc-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return fd;
+    }
+    struct stat existing {};
+    mode_t mode = 0;
+    if (::stat(path.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    return fd;
+}
+
+// Whether two descriptors reach the same regular file.
+bool SameFile(int a, int b, bool& empty) {
+    struct stat first {};
+    struct stat second {};
+    if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0 || !S_ISREG(first.st_mode)) {
+        return false;
+    }
+    empty = first.st_size == 0;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 }  // namespace
@@ -403,85 +135,122 @@ std::string Describe(const BatchError& error) {
     return text;
 }
 
-std::optional<BatchError> RunCsv(const Stream& input, const Stream& output, const Options& options,
-                                 const NoteHandler& note) {
-    const std::string folder = TemporaryFolder();
-    const OwnedFd spool(OpenSpool(folder));
-    if (spool.get() < 0) {
-        return BatchError{folder, 0, "cannot create a temporary file: " + Reason(errno)};
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    csv::Reader reader(input.fd);
-    csv::Writer out(spool.get());
-    auto inputFault = [&](std::size_t line, std::string message) {
-        return BatchError{input.name, line, std::move(message)};
+    return 0;
+}
+
+Outcome RunCsv(const Stream& input, const Destination& output, const Options& options,
+               const NoticeHandler& notice) {
+    Outcome outcome;
+    auto fail = [&](BatchError error) {
+        outcome.error = std::move(error);
+        return outcome;
     };
-    auto readerFault = [&] { return inputFault(reader.fault()->line, reader.fault()->message); };
-    auto spoolFault = [&] {
-        return BatchError{folder, 0, "cannot write the temporary file: " + Reason(out.error())};
+    const bool toFile = !output.path.empty();
+    bool empty = false;
+    if (!toFile && SameFile(input.fd, output.stream.fd, empty)) {
+        return fail({input.name, 0,
+                     empty ? "standard output is this same file, which the shell emptied "
+                             "before korvel-calc began (\"> " +
+                                 input.name +
+                                 "\"): the list is lost unless a copy is kept; write -o " +
+                                 input.name + " to update a list in place"
+                           : "standard output is this same file; write -o " + input.name +
+                                 " to update a list in place"});
+    }
+
+    // The output goes first to a file no one else reads.
+    const std::string folder = toFile ? std::string() : TemporaryFolder();
+    std::string besideName;
+    OwnedFd target(toFile ? OpenBeside(output.path, besideName) : OpenSpool(folder));
+    if (target.get() < 0) {
+        return fail(
+            toFile
+                ? BatchError{output.path, 0, "cannot create a new file beside it: " + Reason(errno)}
+                : BatchError{folder, 0, "cannot create a temporary file: " + Reason(errno)});
+    }
+    // The new file beside the output goes again unless it is renamed into place.
+    bool renamed = false;
+    struct Remove {
+        const std::string& name;
+        const bool& renamed;
+        ~Remove() {
+            if (!name.empty() && !renamed) {
+                ::unlink(name.c_str());
+            }
+        }
+    } remove{besideName, renamed};
+    auto writeFault = [&](int error) {
+        return toFile ? BatchError{output.path, 0, "cannot write: " + Reason(error)}
+                      : BatchError{folder, 0, "cannot write the temporary file: " + Reason(error)};
     };
 
-    if (!reader.NextRecord()) {
-        return reader.fault() ? readerFault() : inputFault(1, "no header row: the file is empty");
-    }
-    if (reader.byteOrderMark()) {
-        out.Raw(kByteOrderMark);
-    }
-    Header header;
-    if (std::optional<std::string> fault = ReadHeader(reader, out, header, options)) {
-        return inputFault(reader.recordLine(), std::move(*fault));
-    }
-    if (reader.fault()) {
-        return readerFault();
-    }
+    int writeError = 0;
+    IconvGb18030 gb18030;
+    plant::Run run(
+        options,
+        [&](std::string_view bytes) {
+            writeError = WriteAll(target.get(), bytes);
+            return writeError == 0;
+        },
+        gb18030.available() ? &gb18030 : nullptr,
+        [&](plant::NoticeKind kind, const plant::Report& report) {
+            if (notice) {
+                notice(kind, {input.name, report.line, report.message});
+            }
+        });
 
-    const MessageColumns messageColumns;
-    std::string_view previousLineEnd = reader.lineEnd();
-    while (reader.NextRecord()) {
-        std::array<std::string_view, 6> texts;
-        const std::size_t count = CopyRowFields(reader, out, header, texts);
-        if (reader.fault()) {
-            return readerFault();
+    std::string block(kBlockSize, '\0');
+    bool going = true;
+    while (going) {
+        const ssize_t got = ::read(input.fd, block.data(), block.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
         }
-        if (count != header.fieldCount) {
-            return inputFault(reader.recordLine(),
-                              FieldCountFault(count, header, reader.lineEnd(), previousLineEnd));
+        if (got < 0) {
+            return fail({input.name, 0, "cannot read: " + Reason(errno)});
         }
-        previousLineEnd = reader.lineEnd();
-        for (const FieldRecord& column : kFields) {
-            const std::string_view text = texts[Index(column.field)];
-            if (text.empty() || IsWhollyNumber(text)) {
-                continue;
-            }
-            BatchError partly = inputFault(
-                reader.recordLine(), std::string(column.name) + " (field " +
-                                         std::to_string(header.fieldOf[Index(column.field)] + 1) +
-                                         "): \"" + Shown(text) + "\" is not wholly a number");
-            if (options.strict) {
-                partly.message += " (it would be read as " + NumberRead(text) + ")";
-                return partly;
-            }
-            partly.message += ", read as " + NumberRead(text);
-            note(partly);
+        if (got == 0) {
+            break;
         }
-        const InputTexts inputTexts = TextsOf(texts);
-        const Calculation calculation = Calculate(inputTexts);
-        out.Raw(",");
-        WriteOutcome(out, calculation, messageColumns);
-        if (options.explain) {
-            WriteWorkingColumns(out, inputTexts, calculation);
-        }
-        out.Raw(header.lineEnd);
-        if (out.error() != 0) {
-            return spoolFault();
-        }
+        going = run.Feed(std::string_view(block.data(), static_cast<std::size_t>(got)));
     }
-    if (reader.fault()) {
-        return readerFault();
+    const bool complete = going && run.Finish();
+    outcome.summary = run.summary();
+    if (!complete) {
+        if (run.outputFailed()) {
+            return fail(writeFault(writeError));
+        }
+        return fail({input.name, run.fault()->line, run.fault()->message});
     }
-    if (!out.Flush()) {
-        return spoolFault();
+    if (!toFile) {
+        if (std::optional<BatchError> error = CopySpool(target.get(), folder, output.stream)) {
+            return fail(std::move(*error));
+        }
+        return outcome;
     }
-    return CopySpool(spool.get(), folder, output);
+    // Only a file whose every byte is on the disk takes the list's name.
+    if (::fsync(target.get()) != 0 && errno != EINVAL) {
+        return fail(writeFault(errno));
+    }
+    if (const int error = target.Close(); error != 0) {
+        return fail(writeFault(error));
+    }
+    if (::rename(besideName.c_str(), output.path.c_str()) != 0) {
+        return fail({output.path, 0, "cannot put the new file in its place: " + Reason(errno)});
+    }
+    renamed = true;
+    return outcome;
 }
 
 }  // namespace korvel::batch

@@ -1,17 +1,23 @@
-// The batch calculation of korvel-calc: a plant list in CSV in, the same list with each
-// conveyor's outcome appended out. It reads and writes file descriptors that the caller
-// opens, and reports faults as values, so tests and the fuzz harness drive it as the
-// program does.
+// korvel-calc's plant-list run: the plant-list core (plant/plant_list.h) between file
+// descriptors. It reads the list from a descriptor the caller opens and writes the output
+// either to a descriptor (standard output: through a temporary file of the user's own, copied
+// once the whole list has proved good) or to a named file (through a new file beside it,
+// renamed over it only when complete), so that a faulty list, a full disk or a fault never
+// leaves a partial output. Faults come back as values, so tests and the fuzz harness drive it
+// as the program does.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "plant/plant_list.h"
 
 namespace korvel::batch {
 
-// Why a run produced no output, or a note on one field of a row.
+// Why a run produced no output, or a note on one field or row.
 struct BatchError {
     std::string file;      // as the user named it ("<stdin>" for standard input)
     std::size_t line = 0;  // from 1; 0 when the fault has no line (an unreadable file)
@@ -27,33 +33,27 @@ struct Stream {
     std::string name;
 };
 
-struct Options {
-    // A number field whose text is not wholly a number is a fault, not a note.
-    bool strict = false;
-    // Append the working's columns (cli/explain.h) after force_n.
-    bool explain = false;
+// Where the output goes: a named file (`path`), else the open descriptor of `stream`.
+struct Destination {
+    Stream stream;
+    std::string path;
 };
 
-// Told of each input field whose text is not wholly a number (blanks around it aside), such
-// as "1,6" or "50,000" from a spreadsheet that writes a decimal comma: the calculation reads
-// the number it begins with, as the window does, and the note says which.
-using NoteHandler = std::function<void(const BatchError& note)>;
+using Options = plant::Options;
 
-// Reads the plant list from `input` and checks and computes it row by row: the header names
-// each of width, speed, diameter, length, capacity and lift exactly once, by that name, with
-// its unit (width_mm) or by the window's caption (带宽) (blanks around a name and letter case
-// do not matter), every row has the header's number of fields, every
-// quote is closed, and every byte belongs to UTF-8. Each row is written, with every input
-// column as given followed by outcome, rule, message, power_kw, torque_nm and force_n, to a
-// temporary file of the user's own (in TMPDIR, else /tmp) that no other name reaches and
-// that is gone when the program ends; only once the whole input has proved good is that
-// copied to `output`. So a faulty list writes nothing, and memory stays within a small
-// constant plus the longest row, whatever the input's length.
-//
-// The output keeps the input's byte-order mark and its line ending (that of the header
-// row). Returns the first fault of the input, or a failed read or write; nothing on
-// success.
-std::optional<BatchError> RunCsv(const Stream& input, const Stream& output, const Options& options,
-                                 const NoteHandler& note);
+// Told of each field read only in part, each field refused under strict, each row that could
+// not be computed, as the run meets them.
+using NoticeHandler = std::function<void(plant::NoticeKind kind, const BatchError& notice)>;
+
+struct Outcome {
+    std::optional<BatchError> error;  // nothing was written
+    plant::Summary summary;
+};
+
+Outcome RunCsv(const Stream& input, const Destination& output, const Options& options,
+               const NoticeHandler& notice);
+
+// Writes all of `bytes` to `fd`, again after a signal; the errno of a failure, or 0.
+int WriteAll(int fd, std::string_view bytes);
 
 }  // namespace korvel::batch

@@ -1,32 +1,4 @@
-// The working of korvel-calc --explain as text: the block after the panel's lines, the
-// columns a plant list gains, and the limit rules as a table for the README. The figures
-// all come from WorkOut (calc/working.h); this file only writes them.
+// The working's texts are part of the plant-list core, which korvel-calc and the page share.
 #pragma once
 
-#include <string>
-#include <string_view>
-
-#include "calc/inputs.h"
-#include "calc/working.h"
-
-namespace korvel::explain {
-
-// The block, one quantity a line, each named in Chinese and in English with its symbol and
-// unit: the six inputs (text and single-precision value), the limit check, and for a result
-// G, K, the parts of the power, P, T, F, the drum speed and the standard motor output.
-std::string WorkingText(const InputTexts& texts, const Working& working);
-
-// The columns appended after the outcome's in a plant list.
-inline constexpr std::string_view kColumnNames =
-    "moving_mass_kg_m,length_coefficient,drum_speed_rpm,motor_rating_kw";
-
-// Appends ",G,K,n,rating" for a row of these inputs and this calculation: each empty where
-// it does not apply (all four for an outcome that is no result; n for a drum diameter of 0;
-// the rating for P <= 0 or beyond the series). From the same functions as the working, but
-// only these four: a plant list is long.
-void AppendColumns(std::string& out, const ConveyorInputs& inputs, const Calculation& calculation);
-
-// The 65 limit rules as a Markdown table: number, tests, message and an English gloss.
-std::string LimitRuleTable();
-
-}  // namespace korvel::explain
+#include "plant/explain.h"

@@ -16,15 +16,19 @@
 #include <vector>
 
 #include "calc/calculation.h"
+#include "calc/fields.h"
+#include "calc/working.h"
 #include "cli/batch.h"
-#include "cli/csv.h"
-#include "cli/explain.h"
+#include "plant/explain.h"
+#include "plant/plant_list.h"
 
 namespace {
 
-constexpr int kExitResult = 0;
-constexpr int kExitMessage = 1;
-constexpr int kExitFailure = 2;  // usage error, bad input, unreadable file, failed write
+constexpr int kExitResult = 0;   // a result; with --csv, every row computed
+constexpr int kExitMessage = 1;  // a message instead of a result; with --csv, the list written
+                                 // but some row not computed (outcome "fault")
+constexpr int kExitFailure = 2;  // usage error, bad input, unreadable file, failed write:
+                                 // with --csv, nothing written
 
 constexpr std::string_view kProgram = "korvel-calc";
 
@@ -45,7 +49,7 @@ int Fail(const korvel::batch::BatchError& error) {
 // Standard output is written with write(2), each write checked, so that a full disk is
 // reported, never lost in a stream's buffer.
 int WriteStandardOutput(std::string_view text) {
-    const int error = korvel::csv::WriteAll(STDOUT_FILENO, text);
+    const int error = korvel::batch::WriteAll(STDOUT_FILENO, text);
     if (error != 0) {
         return Fail(std::string("<stdout>: cannot write: ") + std::strerror(error));
     }
@@ -64,9 +68,11 @@ bool LooksLikeOption(std::string_view argument) {
 // "--width=" as "--width" and then takes the next argument as its value, and after
 // "--width" takes any next argument, "--csv" included; here "--width=" is an empty text,
 // given as a separate empty argument, and an option where a value belongs is an error.
+//
+// "--explain=exact" asks for the exact figures: it is taken here, and CLI11 sees "--explain".
 std::optional<std::string> PrepareArguments(int argc, char** argv,
                                             const std::vector<std::string>& valueOptions,
-                                            std::vector<std::string>& prepared) {
+                                            std::vector<std::string>& prepared, bool& exact) {
     auto takesValue = [&](std::string_view name) {
         for (const std::string& option : valueOptions) {
             if (name == option) {
@@ -77,6 +83,15 @@ std::optional<std::string> PrepareArguments(int argc, char** argv,
     };
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
+        if (argument.starts_with("--explain=")) {
+            if (argument != "--explain=exact") {
+                return "--explain takes no value or \"exact\", not \"" +
+                       std::string(argument.substr(10)) + "\"";
+            }
+            exact = true;
+            prepared.emplace_back("--explain");
+            continue;
+        }
         if (argument.starts_with("--") && argument.ends_with('=') &&
             takesValue(argument.substr(0, argument.size() - 1))) {
             prepared.emplace_back(argument.substr(0, argument.size() - 1));
@@ -93,11 +108,20 @@ std::optional<std::string> PrepareArguments(int argc, char** argv,
     return std::nullopt;
 }
 
-int RunCsvFile(const std::string& path, const korvel::batch::Options& options) {
+// Whether the parent left standard input closed (main takes its number with /dev/null).
+bool standardInputClosed = false;
+
+int RunCsvFile(const std::string& path, const std::string& outputPath,
+               const korvel::batch::Options& options) {
     if (path.empty()) {
         return Fail("--csv: no file name was given (- reads standard input)");
     }
     const bool standardInput = path == "-";
+    if (standardInput && standardInputClosed) {
+        return Fail(
+            "<stdin>: standard input is closed, so there is no list to read: give the list as "
+            "--csv FILE, or through a pipe or < FILE");
+    }
     korvel::batch::Stream input{standardInput ? STDIN_FILENO : -1,
                                 standardInput ? "<stdin>" : path};
     if (!standardInput) {
@@ -106,28 +130,34 @@ int RunCsvFile(const std::string& path, const korvel::batch::Options& options) {
             return Fail({input.name, 0, std::string("cannot read: ") + std::strerror(errno)});
         }
     }
-    std::size_t partlyRead = 0;
-    const auto error = korvel::batch::RunCsv(input, {STDOUT_FILENO, "<stdout>"}, options,
-                                             [&](const korvel::batch::BatchError& note) {
-                                                 Say(korvel::batch::Describe(note));
-                                                 ++partlyRead;
-                                             });
+    const korvel::batch::Outcome outcome = korvel::batch::RunCsv(
+        input, {{STDOUT_FILENO, "<stdout>"}, outputPath}, options,
+        [&](korvel::plant::NoticeKind, const korvel::batch::BatchError& notice) {
+            Say(korvel::batch::Describe(notice));
+        });
     if (!standardInput) {
         ::close(input.fd);
     }
-    if (error) {
-        return Fail(*error);
+    if (outcome.error) {
+        return Fail(*outcome.error);
     }
-    if (partlyRead > 0) {
-        Say(input.name + ": " + std::to_string(partlyRead) +
-            (partlyRead == 1 ? " field was" : " fields were") +
+    const korvel::plant::Summary& summary = outcome.summary;
+    if (summary.notedFields > 0) {
+        Say(input.name + ": " + std::to_string(summary.notedFields) +
+            (summary.notedFields == 1 ? " field was" : " fields were") +
             " not wholly a number, each read as the number it begins with (--strict refuses "
             "them)");
+    }
+    if (summary.faultyRows > 0) {
+        Say(input.name + ": " + std::to_string(summary.faultyRows) +
+            (summary.faultyRows == 1 ? " row" : " rows") +
+            " could not be computed: each is written with the outcome fault and its reason");
+        return kExitMessage;
     }
     return kExitResult;
 }
 
-int RunSingle(const korvel::InputTexts& texts, bool explain) {
+int RunSingle(const korvel::InputTexts& texts, bool explain, korvel::explain::Digits digits) {
     const korvel::Calculation calculation = korvel::Calculate(texts);
     std::string lines;
     for (const korvel::PrintStep& step : korvel::OutcomeOf(calculation).steps) {
@@ -138,7 +168,10 @@ int RunSingle(const korvel::InputTexts& texts, bool explain) {
     }
     if (explain) {
         lines += '\n';
-        lines += korvel::explain::WorkingText(texts, korvel::WorkOut(texts));
+        lines += korvel::explain::WorkingText(texts, korvel::WorkOut(texts), digits);
+    }
+    for (const std::string& note : korvel::plant::ConveyorNotes(texts, calculation, explain)) {
+        Say(note);
     }
     if (WriteStandardOutput(lines) != kExitResult) {
         return kExitFailure;
@@ -160,8 +193,11 @@ int main(int argc, char** argv) {
     // only, so that no file this program opens gets its number: a write to a closed
     // standard output then fails as it should, instead of landing in the temporary file.
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDONLY) != fd) {
-            return kExitFailure;
+        if (::fcntl(fd, F_GETFD) < 0) {
+            standardInputClosed = standardInputClosed || fd == STDIN_FILENO;
+            if (::open("/dev/null", O_RDONLY) != fd) {
+                return kExitFailure;
+            }
         }
     }
 
@@ -173,25 +209,23 @@ int main(int argc, char** argv) {
     app.footer(
         "Each field is read exactly as the Korvel window reads the text typed into it; a "
         "field left out is an empty field.\n"
-        "Exit status: 0 result (or every CSV row computed), 1 a message instead of a result, "
-        "2 usage error, bad input or failed write.");
+        "Exit status: 0 result (or every CSV row computed), 1 a message instead of a result "
+        "(or a CSV row not computed), 2 usage error, bad input or failed write (nothing "
+        "written).");
 
-    std::string width;
-    std::string speed;
-    std::string diameter;
-    std::string length;
-    std::string capacity;
-    std::string lift;
+    // One option per field, named and described by the field table.
+    std::array<std::string, korvel::kFields.size()> texts;
+    std::array<CLI::Option*, korvel::kFields.size()> fields{};
+    for (const korvel::FieldRecord& field : korvel::kFields) {
+        const std::size_t index = korvel::Index(field.field);
+        fields[index] =
+            app.add_option("--" + std::string(field.name), texts[index],
+                           std::string(field.english) + ", " + std::string(field.typedUnit) +
+                               " (as typed in the window's " + std::string(field.caption) + ")");
+    }
     std::string csvPath;
+    std::string outputPath;
     bool strict = false;
-    const std::array fields = {
-        app.add_option("--width", width, "belt width, mm (as typed in the window)"),
-        app.add_option("--speed", speed, "belt speed, m/s"),
-        app.add_option("--diameter", diameter, "drum diameter, mm"),
-        app.add_option("--length", length, "horizontal projected length, mm"),
-        app.add_option("--capacity", capacity, "conveying capacity, t/h"),
-        app.add_option("--lift", lift, "lift height, mm"),
-    };
     CLI::Option* csv = app.add_option(
         "--csv", csvPath,
         "compute every row of a CSV plant list (- for standard input) and write it with the "
@@ -199,9 +233,16 @@ int main(int argc, char** argv) {
     for (CLI::Option* field : fields) {
         csv->excludes(field);
     }
+    CLI::Option* output =
+        app.add_option("-o,--output", outputPath,
+                       "with --csv: write the list to FILE rather than to standard output, through "
+                       "a new file beside it that takes its name only when complete (so -o names "
+                       "the list itself to update it in place)")
+            ->type_name("FILE")
+            ->needs(csv);
     app.add_flag("--strict", strict,
                  "with --csv: a number field that is not wholly a number (such as 1,6) is a "
-                 "fault rather than a note")
+                 "fault rather than a note: every such field is listed, and nothing is written")
         ->needs(csv);
     bool explain = false;
     app.add_flag("--explain", explain,
@@ -209,7 +250,8 @@ int main(int argc, char** argv) {
                  "holds them, the limit check, every step of P, T and F, the drum speed and "
                  "the smallest standard motor output at least P; with --csv, append the "
                  "columns moving_mass_kg_m, length_coefficient, drum_speed_rpm and "
-                 "motor_rating_kw");
+                 "motor_rating_kw. Figures to 7 significant digits; --explain=exact writes "
+                 "every digit the calculation holds");
 
     if (argc <= 1) {
         std::cerr << app.help();
@@ -220,8 +262,11 @@ int main(int argc, char** argv) {
         valueOptions.push_back("--" + option->get_single_name());
     }
     valueOptions.push_back("--csv");
+    valueOptions.push_back("--output");
+    valueOptions.push_back("-o");
     std::vector<std::string> arguments;
-    if (const auto usage = PrepareArguments(argc, argv, valueOptions, arguments)) {
+    bool exact = false;
+    if (const auto usage = PrepareArguments(argc, argv, valueOptions, arguments, exact)) {
         return Fail(*usage);
     }
     std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them from the back
@@ -231,18 +276,30 @@ int main(int argc, char** argv) {
         return WriteStandardOutput(app.help());
     } catch (const CLI::CallForVersion& version) {
         return WriteStandardOutput(std::string(version.what()) + "\n");
+    } catch (const CLI::ExtrasError&) {
+        // In the order given: the exception's own text lists them from the back, as CLI11
+        // was handed them.
+        const std::vector<std::string> extras = app.remaining();
+        std::string message = extras.size() == 1 ? "The following argument was not expected:"
+                                                 : "The following arguments were not expected:";
+        for (const std::string& extra : extras) {
+            message += " " + extra;
+        }
+        return Fail(message + " (korvel-calc --help lists the options)");
     } catch (const CLI::ParseError& error) {
         return Fail(std::string(error.what()) + " (korvel-calc --help lists the options)");
     }
 
-    if (csv->count() > 0) {
-        return RunCsvFile(csvPath, {.strict = strict, .explain = explain});
+    const korvel::explain::Digits digits =
+        exact ? korvel::explain::Digits::Exact : korvel::explain::Digits::Engineering;
+    if (output->count() > 0 && outputPath.empty()) {
+        return Fail("--output: no file name was given");
     }
-    return RunSingle(korvel::InputTexts{.width = width,
-                                        .speed = speed,
-                                        .diameter = diameter,
-                                        .length = length,
-                                        .capacity = capacity,
-                                        .lift = lift},
-                     explain);
+    if (csv->count() > 0) {
+        return RunCsvFile(csvPath, outputPath,
+                          {.strict = strict, .explain = explain, .digits = digits});
+    }
+    std::array<std::string_view, korvel::kFields.size()> views;
+    std::copy(texts.begin(), texts.end(), views.begin());
+    return RunSingle(korvel::TextsOf(views), explain, digits);
 }

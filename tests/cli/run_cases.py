@@ -7,10 +7,14 @@ error lines with what the case expects. Expected CSV outputs are the *.expected.
 beside the inputs, checked by hand. A failing case prints texts as text, Chinese included,
 with only control characters escaped.
 
+The file group writes with -o into a folder of its own, and onto a small full tmpfs where it
+may mount one (as root); elsewhere that case is skipped with its reason.
+
 The memory group runs the tool under an address-space limit (RLIMIT_AS), which the
 sanitizers' shadow memory cannot live with: --sanitized skips it.
 
-Usage: run_cases.py --tool PATH/korvel-calc --group single|csv|bad|output|memory|explain [--sanitized]
+Usage: run_cases.py --tool PATH/korvel-calc --group single|csv|bad|output|file|memory|explain
+       [--sanitized]
 """
 
 import argparse
@@ -20,9 +24,11 @@ import io
 import os
 import re
 import resource
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 from dataclasses import dataclass, field
 from typing import List, Optional
@@ -36,7 +42,7 @@ WORKED = ["--length", "50000", "--speed", "1.6", "--capacity", "200", "--lift", 
 WORKED_LINES = ("电  滚  功  率 =  6.594877 (kw)\n"
                 "电  滚  转  矩 =  958 (N·m)\n"
                 "电滚园周驱动力 =  3833 (N)\n")
-HEADER_OUT = "outcome,rule,message,power_kw,torque_nm,force_n"
+HEADER_OUT = "outcome,rule,message,power_kw,torque_nm,force_n,notes"
 
 
 @dataclass
@@ -52,6 +58,7 @@ class Case:
     stderr_like: Optional[str] = None   # instead of stderr: a regular expression it matches
     stdin_file: Optional[str] = None
     stdin_from: Optional[object] = None  # a function writing the input into a binary file
+    stdin_closed: bool = False          # standard input closed before the tool starts
     stdout_to: Optional[str] = None     # "full": /dev/full; "closed": a pipe nobody reads;
                                         # "head": a pipe closed after two lines; "null";
                                         # "none": closed before the tool starts
@@ -59,10 +66,32 @@ class Case:
     memory_mib: Optional[int] = None    # address-space limit of the tool
 
 
-def bad(name, status=2, args=None, stdin_file=None, message=""):
+def encoded(text, encoding, mark=b""):
+    """An input writer: `text` in an encoding, after a byte-order mark."""
+    def write(out):
+        out.write(mark + text.encode(encoding))
+    return write
+
+
+UNITS_UTF8 = ("名称\t带宽(mm)\t带速\t滚筒直径\t长度(m)\t运量\t提升高度/m\r\n"
+              "一号\t800\t1.6\t500\t50\t200\t5\r\n")
+UNITS_OUT = ("\ufeff名称\t带宽(mm)\t带速\t滚筒直径\t长度(m)\t运量\t提升高度/m\toutcome\trule\t"
+             "message\tpower_kw\ttorque_nm\tforce_n\tnotes\r\n"
+             "一号\t800\t1.6\t500\t50\t200\t5\tresult\t\t\t6.594877\t958\t3833\t"
+             "length: 50 m read as 50000 mm; lift: 5 m read as 5000 mm\r\n")
+
+
+def turns_gbk(out):
+    """An input writer: UTF-8 Chinese for more than the first 64 KiB, then a GBK row."""
+    out.write("width,speed,diameter,length,capacity,lift,note\n".encode())
+    out.write("800,1.6,500,50000,200,5000,一号\n".encode() * 3000)
+    out.write("800,1.6,500,50000,200,5000,".encode() + "长".encode("gbk") + b"\n")
+
+
+def bad(name, status=2, args=None, stdin_file=None, message="", **more):
     """A bad-input case: no output rows at all, one line on standard error."""
     return Case(name, args or ["--csv", name + ".csv"], status, stdout="",
-                stdin_file=stdin_file, stderr=f"korvel-calc: {message}\n")
+                stdin_file=stdin_file, stderr=f"korvel-calc: {message}\n", **more)
 
 
 def good(name, args=None, stdin_file=None, stderr=""):
@@ -118,6 +147,99 @@ def endless_lines(out):
         out.write(block)
 
 
+def write_in_place(tool):
+    """-o names the list itself: the list is updated in place, and nothing else is left."""
+    with tempfile.TemporaryDirectory() as folder:
+        plant = os.path.join(folder, "plant.csv")
+        shutil.copy(os.path.join(DATA, "examples.csv"), plant)
+        os.chmod(plant, 0o640)
+        run = subprocess.run([tool, "--csv", plant, "-o", plant], capture_output=True)
+        with open(os.path.join(DATA, "examples.expected.csv"), "rb") as handle:
+            want = handle.read()
+        with open(plant, "rb") as handle:
+            got = handle.read()
+        faults = []
+        if run.returncode != 0 or run.stderr:
+            faults.append(f"status {run.returncode}, stderr {text(run.stderr)}")
+        if got != want:
+            faults.append("the list in place differs from examples.expected.csv:\n" +
+                          diff(want, got))
+        if os.listdir(folder) != ["plant.csv"]:
+            faults.append(f"files left beside it: {os.listdir(folder)}")
+        if os.stat(plant).st_mode & 0o777 != 0o640:
+            faults.append(f"mode {oct(os.stat(plant).st_mode)} , want 0o640")
+        return faults
+
+
+def bad_list_keeps_output(tool):
+    """-o with a faulty list: the file named keeps what it held, and nothing is left."""
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "out.csv")
+        with open(out, "wb") as handle:
+            handle.write(b"kept\n")
+        run = subprocess.run([tool, "--csv", os.path.join(DATA, "bad_unclosed_quote.csv"),
+                              "-o", out], capture_output=True)
+        faults = []
+        if run.returncode != 2 or b"a quoted field is never closed" not in run.stderr:
+            faults.append(f"status {run.returncode}, stderr {text(run.stderr)}")
+        with open(out, "rb") as handle:
+            if handle.read() != b"kept\n":
+                faults.append("the file named by -o changed")
+        if os.listdir(folder) != ["out.csv"]:
+            faults.append(f"files left beside it: {os.listdir(folder)}")
+        return faults
+
+
+def standard_output_is_the_list(tool):
+    """> plant.csv: the tool says that the shell emptied the list, not that it is empty."""
+    with tempfile.TemporaryDirectory() as folder:
+        plant = os.path.join(folder, "plant.csv")
+        shutil.copy(os.path.join(DATA, "examples.csv"), plant)
+        run = subprocess.run(f"'{tool}' --csv plant.csv > plant.csv", shell=True, cwd=folder,
+                             capture_output=True)
+        want = ("korvel-calc: plant.csv: standard output is this same file, which the shell "
+                "emptied before korvel-calc began (\"> plant.csv\"): the list is lost unless a "
+                "copy is kept; write -o plant.csv to update a list in place\n")
+        if run.returncode != 2 or run.stderr != want.encode():
+            return [f"status {run.returncode}, stderr {text(run.stderr)},\n    want {want!r}"]
+        return []
+
+
+def full_file_system(tool):
+    """-o onto a full file system: a clear line, the old file intact, nothing left beside."""
+    if os.geteuid() != 0:
+        return "skipped: mounting a small tmpfs needs root"
+    with tempfile.TemporaryDirectory() as folder:
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", folder],
+                                 capture_output=True)
+        if mounted.returncode != 0:
+            return f"skipped: cannot mount a tmpfs here ({text(mounted.stderr)})"
+        try:
+            out = os.path.join(folder, "out.csv")
+            with open(out, "wb") as handle:
+                handle.write(b"kept\n")
+            run = subprocess.run([tool, "--csv", "-", "-o", out], input=rows_bytes(20000),
+                                 capture_output=True)
+            faults = []
+            want = f"korvel-calc: {out}: cannot write: No space left on device\n"
+            if run.returncode != 2 or run.stderr != want.encode():
+                faults.append(f"status {run.returncode}, stderr {text(run.stderr)}")
+            with open(out, "rb") as handle:
+                if handle.read() != b"kept\n":
+                    faults.append("the file named by -o changed")
+            if os.listdir(folder) != ["out.csv"]:
+                faults.append(f"files left beside it: {os.listdir(folder)}")
+            return faults
+        finally:
+            subprocess.run(["umount", folder], check=True)
+
+
+def rows_bytes(count):
+    data = io.BytesIO()
+    rows(count)(data)
+    return data.getvalue()
+
+
 GROUPS = {
     "single": [
         Case("worked example", WORKED, 0, stdout=WORKED_LINES),
@@ -159,7 +281,8 @@ GROUPS = {
         Case("a text that begins with a dash, given with =", WORKED[:6] + ["--lift=-x"] +
              WORKED[8:], 0, stdout="电  滚  功  率 =  3.870082 (kw)\n"
                                    "电  滚  转  矩 =  562 (N·m)\n"
-                                   "电滚园周驱动力 =  2249 (N)\n"),
+                                   "电滚园周驱动力 =  2249 (N)\n",
+             stderr='korvel-calc: lift: "-x" is not wholly a number, read as 0\n'),
         Case("blank text is no empty field", ["--length", "50000", "--speed", "1.6",
              "--capacity", "200", "--lift", " 5000", "--width", "800", "--diameter", "500"], 0,
              stdout=WORKED_LINES),
@@ -168,6 +291,29 @@ GROUPS = {
              stdout="带速不能为零\n"),
         usage("unknown option", WORKED + ["--bogus"],
               "The following argument was not expected: --bogus" + HELP_HINT),
+        usage("unexpected arguments in the order given", ["--width", "800", "--Width", "3"],
+              "The following arguments were not expected: --Width 3" + HELP_HINT),
+        usage("--explain with another value", WORKED + ["--explain=rounded"],
+              '--explain takes no value or "exact", not "rounded"'),
+        usage("--output without --csv", WORKED + ["-o", "out.csv"],
+              "--output requires --csv" + HELP_HINT),
+        Case("notes on standard error", ["--length", "500", "--speed", "1,6", "--capacity",
+             "200", "--lift", "5000", "--width", "800\u200b", "--diameter", "50"], 0,
+             stdout="电  滚  功  率 =  2.851335 (kw)\n"
+                    "电  滚  转  矩 =  66 (N·m)\n"
+                    "电滚园周驱动力 =  2652 (N)\n",
+             stderr="korvel-calc: width: \"800\\u200B\" is not wholly a number (it holds an "
+                    "invisible character), read as 800\n"
+                    "korvel-calc: speed: \"1,6\" is not wholly a number, read as 1\n"
+                    "korvel-calc: length 0.5 m, under 1 m: typed in metres?\n"
+                    "korvel-calc: diameter 50 mm, under 100 mm: typed in metres?\n"
+                    "korvel-calc: lift 5 m above length 0.5 m: a rise steeper than 45°, beyond "
+                    "any troughed belt conveyor\n"),
+        Case("why no motor output, with --explain", ["--length", "50000", "--speed", "1.6",
+             "--capacity", "200", "--lift", "-50000", "--width", "800", "--diameter", "500",
+             "--explain"], 0, stdout_has="P = M·N + Z = -23.37787 kW",
+             stderr="korvel-calc: motor_rating_kw empty: P ≤ 0, the belt runs downhill and the "
+                    "drive brakes\n"),
         usage("option without its value", ["--width"],
               "--width: 1 required TEXT missing" + HELP_HINT),
         usage("--csv with a field option", ["--csv", "examples.csv", "--width", "800"],
@@ -202,40 +348,87 @@ GROUPS = {
         good("header_only"),
         good("no_final_newline"),
         good("header_aliases"),
+        good("units", stderr='korvel-calc: units.csv:4: width (field 2): "800\\u200B" is not '
+             'wholly a number (it holds an invisible character), read as 800\n'
+             'korvel-calc: units.csv: 1 field was not wholly a number, each read as the number '
+             'it begins with (--strict refuses them)\n'),
+        good("gbk_note"),
+        Case("a bad row among good ones", ["--csv", "row_fault.csv"], 1,
+             stdout_file="row_fault.expected.csv",
+             stderr="korvel-calc: row_fault.csv:3: this row has 5 fields, the header has 7\n"
+                    "korvel-calc: row_fault.csv: 1 row could not be computed: each is written "
+                    "with the outcome fault and its reason\n"),
+        Case("a lone CR splits a row", ["--csv", "lone_cr_in_row.csv"], 1,
+             stdout_file="lone_cr_in_row.expected.csv",
+             stderr_has="lone_cr_in_row.csv:3: this row has 1 field, the header has 7 (a lone "
+                        "CR ends a line, here unlike the header's: a CR inside a field must be "
+                        "quoted)\n"),
+        Case("UTF-16 LE with tabs, as spreadsheets save Unicode text", ["--csv", "-"], 0,
+             stdin_from=encoded(UNITS_UTF8, "utf-16-le", b"\xff\xfe"), stdout=UNITS_OUT),
+        Case("UTF-16 BE with tabs", ["--csv", "-"], 0,
+             stdin_from=encoded(UNITS_UTF8, "utf-16-be", b"\xfe\xff"), stdout=UNITS_OUT),
+        Case("GB18030 with tabs", ["--csv", "-"], 0, stdin_from=encoded(UNITS_UTF8, "gb18030"),
+             stdout=UNITS_OUT),
+        Case("UTF-8 with a mark and tabs", ["--csv", "-"], 0,
+             stdin_from=encoded(UNITS_UTF8, "utf-8", b"\xef\xbb\xbf"), stdout=UNITS_OUT),
+        Case("plain UTF-8 with tabs: no mark added", ["--csv", "-"], 0,
+             stdin_from=encoded(UNITS_UTF8, "utf-8"), stdout=UNITS_OUT[1:]),
         Case("standard input", ["--csv", "-"], 0, stdin_file="examples.csv",
              stdout_file="examples.expected.csv"),
     ],
     "bad": [
         bad("bad_missing_column", message="bad_missing_column.csv:1: the header has no column "
-            "lift"),
+            "lift; its fields as read, separated by commas: \"width\", \"speed\", "
+            "\"diameter\", \"length\", \"capacity\"; names that would match: "
+            "lift, 提升高度 (mm or m), a unit in brackets or after / or _"),
         bad("bad_missing_columns", message="bad_missing_columns.csv:1: the header has no "
-            "columns length, capacity, lift"),
+            "columns length, capacity, lift; its fields as read, separated by commas: "
+            "\"width\", \"speed\", \"diameter\"; names that would match: length, 水平投影长, "
+            "长度, 水平长度, 水平投影长度 (mm or m); capacity, 输送量, 运量 (t/h); lift, 提升高度 "
+            "(mm or m), a unit in brackets or after / or _"),
         bad("bad_duplicate_column", message="bad_duplicate_column.csv:1: the column width "
             "appears twice in the header (fields 2 and 8)"),
-        bad("bad_field_count", message="bad_field_count.csv:4: this row has 6 fields, the "
-            "header has 7"),
         bad("bad_unclosed_quote", message="bad_unclosed_quote.csv:3: a quoted field is never "
             "closed"),
         bad("bad_after_quote", message="bad_after_quote.csv:3: text after the closing quote "
             "of a field (a quote inside a quoted field must be doubled)"),
-        bad("bad_not_utf8", message="bad_not_utf8.csv:3: bytes that are not UTF-8 (0xB3 at "
-            "byte 28 of the line); save the list as CSV UTF-8"),
-        bad("bad_first_fault", message="bad_first_fault.csv:2: bytes that are not UTF-8 (0xE4 "
-            "at byte 28 of the line); save the list as CSV UTF-8"),
-        bad("bad_header_not_utf8", message="bad_header_not_utf8.csv:1: bytes that are not "
-            "UTF-8 (0xB3 at byte 38 of the line); save the list as CSV UTF-8"),
+        bad("bad_first_fault", message="bad_first_fault.csv:2: bytes that are neither UTF-8 nor "
+            "GB18030 (0xFF at byte 28 of the line); save the list as CSV UTF-8"),
+        bad("bad_header_not_utf8", message="bad_header_not_utf8.csv:1: the header has no column "
+            "lift; its fields as read, separated by commas: \"width\", \"speed\", "
+            "\"diameter\", \"length\", \"capacity\", \"长\"; names that would match: lift, "
+            "提升高度 (mm or m), a unit in brackets or after / or _"),
+        bad("a list that turns GBK after its first 64 KiB", args=["--csv", "-"],
+            stdin_from=turns_gbk,
+            message="<stdin>:3002: bytes that are not UTF-8 (0xB3 at byte 28 of the line); "
+                    "save the list as CSV UTF-8"),
+        bad("a unit the column does not take", args=["--csv", "-"],
+            stdin_from=encoded("width,speed,diameter,长度(km),capacity,lift\n", "utf-8"),
+            message='<stdin>:1: the column "长度(km)" gives length in km, which it does not '
+                    "take: its unit is mm or m"),
+        bad("a doubled byte-order mark", args=["--csv", "-"],
+            stdin_from=encoded("width,speed,diameter,length,capacity,lift\n", "utf-8",
+                               b"\xef\xbb\xbf\xef\xbb\xbf"),
+            message="<stdin>:1: the file begins with two byte-order marks (U+FEFF twice): a "
+                    "tool added its own to one already there; save the list again as CSV UTF-8"),
+        bad("closed standard input", args=["--csv", "-"], stdin_closed=True,
+            message="<stdin>: standard input is closed, so there is no list to read: give the "
+                    "list as --csv FILE, or through a pipe or < FILE"),
         bad("bad_empty", message="bad_empty.csv:1: no header row: the file is empty"),
-        bad("bad_lone_cr_in_row", message="bad_lone_cr_in_row.csv:3: this row has 1 field, the "
-            "header has 7 (a lone CR ends a line, here unlike the header's: a CR inside a field "
-            "must be quoted)"),
         bad("bad_semicolons", message="bad_semicolons.csv:1: the header is one field holding "
             "semicolons: this list separates its fields with \";\", as spreadsheets do where "
             "the decimal mark is a comma; save it as CSV with \",\" between fields and \".\" "
             "as the decimal mark"),
-        bad("--strict refuses a field read only in part",
-            args=["--csv", "decimal_commas.csv", "--strict"],
-            message='decimal_commas.csv:2: speed (field 3): "1,6" is not wholly a number (it '
-                    'would be read as 1)'),
+        Case("--strict lists every field read only in part", ["--csv", "decimal_commas.csv",
+             "--strict"], 2, stdout="", stderr="".join(
+                 f"korvel-calc: decimal_commas.csv:{line}\n" for line in (
+                     '2: speed (field 3): "1,6" is not wholly a number (it would be read as 1)',
+                     '4: width (field 2): "800mm" is not wholly a number (it would be read as '
+                     '800)',
+                     '4: capacity (field 6): "200 t/h" is not wholly a number (it would be read '
+                     'as 200)'))
+             + "korvel-calc: decimal_commas.csv: 3 fields are not wholly a number (--strict "
+               "refuses them); nothing was written\n"),
         bad("--csv with an empty name", args=["--csv", ""],
             message="--csv: no file name was given (- reads standard input)"),
         bad("--csv= with nothing after it", args=["--csv="],
@@ -243,8 +436,8 @@ GROUPS = {
         bad("bad_two_names", message="bad_two_names.csv:1: the column width appears twice in "
             "the header (fields 2 and 8)"),
         bad("bad input on standard input", args=["--csv", "-"],
-            stdin_file="bad_field_count.csv",
-            message="<stdin>:4: this row has 6 fields, the header has 7"),
+            stdin_file="bad_unclosed_quote.csv",
+            message="<stdin>:3: a quoted field is never closed"),
         bad("no such file", args=["--csv", "no_such_file.csv"],
             message="no_such_file.csv: cannot read: No such file or directory"),
         bad("a folder", args=["--csv", "."], message=".: cannot read: Is a directory"),
@@ -253,6 +446,8 @@ GROUPS = {
         # The panel's lines unchanged, then the working; the README shows the same block.
         Case("worked example", WORKED + ["--explain"], 0,
              stdout_file="worked_example.explain.txt"),
+        Case("worked example, every digit", WORKED + ["--explain=exact"], 0,
+             stdout_file="worked_example.explain-exact.txt"),
         Case("limit row", ["--width", "800", "--speed", "1.6", "--diameter", "500", "--length",
                            "50000", "--capacity", "398", "--lift", "5000", "--explain"], 1,
              stdout_has="此规格输送量不大于397T\n\n计算过程 working"),
@@ -263,9 +458,9 @@ GROUPS = {
         Case("the sample plant list of the package",
              ["--csv", os.path.join(EXAMPLES, "plant-list.csv"), "--explain"], 0,
              stdout_file="plant-list.explain.expected.csv"),
-        Case("--explain with bad input", ["--csv", "bad_field_count.csv", "--explain"], 2,
-             stdout="", stderr="korvel-calc: bad_field_count.csv:4: this row has 6 fields, "
-             "the header has 7\n"),
+        Case("--explain with bad input", ["--csv", "bad_unclosed_quote.csv", "--explain"], 2,
+             stdout="", stderr="korvel-calc: bad_unclosed_quote.csv:3: a quoted field is never "
+             "closed\n"),
         Case("help names the flag", ["--help"], 0, stdout_has="--explain"),
     ],
     "output": [
@@ -288,6 +483,8 @@ GROUPS = {
         Case("csv with standard output closed", ["--csv", "examples.csv"], 2, stdout_to="none",
              stderr="korvel-calc: <stdout>: cannot write: Bad file descriptor\n"),
     ],
+    "file": [write_in_place, bad_list_keeps_output, standard_output_is_the_list,
+             full_file_system],
     # Memory stays within a small constant plus the longest row (64 MiB plus the row, as the
     # README states), whatever the input's length; what cannot be held is one clear line.
     "memory": [
@@ -305,8 +502,9 @@ GROUPS = {
                          r"may never be closed\n", memory_mib=256),
         Case("yes | korvel-calc --csv - in 64 MiB", ["--csv", "-"], 2, stdout="",
              stdin_from=endless_lines, memory_mib=64,
-             stderr="korvel-calc: <stdin>:1: the header has no columns width, speed, "
-                    "diameter, length, capacity, lift\n"),
+             stderr_like=r"korvel-calc: <stdin>:1: the header has no columns width, speed, "
+                         r"diameter, length, capacity, lift; its fields as read, separated by "
+                         r'commas: "y"; .*\n'),
     ],
 }
 
@@ -332,8 +530,12 @@ def run(tool, case):
             resource.setrlimit(resource.RLIMIT_AS, (size, size))
         if case.stdout_to == "none":
             os.close(1)
+        if case.stdin_closed:
+            os.close(0)
     stdin = subprocess.DEVNULL
-    if case.stdin_file:
+    if case.stdin_closed:
+        stdin = None
+    elif case.stdin_file:
         stdin = open(os.path.join(DATA, case.stdin_file), "rb")
     elif case.stdin_from:
         stdin = subprocess.PIPE
@@ -378,8 +580,12 @@ def text(data):
 
 
 def csv_records(data):
-    """Records as Python's csv module reads them (an independent reader), blank lines left out."""
-    text = data.decode("utf-8-sig")
+    """Records as Python's csv module reads them (an independent reader), blank lines left out.
+    A list that is not UTF-8 is GB18030."""
+    try:
+        text = data.decode("utf-8-sig")
+    except UnicodeDecodeError:
+        text = data.decode("gb18030")
     return [row for row in csv.reader(io.StringIO(text, newline="")) if row]
 
 
@@ -422,7 +628,7 @@ def check(tool, case):
         if len(records_out) != len(records_in):
             faults.append(f"{len(records_out)} records out for {len(records_in)} in")
         for number, (given, written) in enumerate(zip(records_in, records_out)):
-            if written[:width] != given or len(written) != width + 6:
+            if written[:width] != given or len(written) != width + 7:
                 faults.append(f"record {number}: {given!r} came back as {written!r}")
         if records_out and ",".join(records_out[0][width:]) != HEADER_OUT:
             faults.append(f"appended header {records_out[0][width:]!r}")
@@ -443,8 +649,16 @@ def main():
         return 0
     failed = 0
     for case in GROUPS[options.group]:
-        faults = check(tool, case)
-        print(f"{'FAIL' if faults else 'ok  '} {case.name}")
+        if callable(case):
+            faults = case(tool)
+            name = case.__doc__.split(":")[0]
+            if isinstance(faults, str):
+                print(f"     {name}: {faults}")
+                continue
+        else:
+            faults = check(tool, case)
+            name = case.name
+        print(f"{'FAIL' if faults else 'ok  '} {name}")
         for fault in faults:
             print(f"    {fault}")
         failed += bool(faults)

@@ -1,4 +1,4 @@
-#include "cli/explain.h"
+#include "plant/explain.h"
 
 #include <array>
 #include <charconv>
@@ -12,10 +12,7 @@
 namespace korvel::explain {
 namespace {
 
-// Numbers are written so that every digit the calculation holds can be followed:
-// single-precision values with 9 significant digits (enough to tell any two apart, so 1.6
-// shows as the 1.60000002 that it is held as), double-precision steps with the fewest
-// digits that read back to the same double, and P, T and F as the panel writes them.
+// Figures in one of the two forms of Digits; P, T and F always as the panel writes them.
 std::string Written(double value, std::chars_format format, int precision) {
     std::array<char, 64> buffer{};
     const auto [end, error] =
@@ -23,11 +20,11 @@ std::string Written(double value, std::chars_format format, int precision) {
     return error == std::errc{} ? std::string(buffer.data(), end) : std::string();
 }
 
-std::string Single(float value) {
+std::string ExactSingle(float value) {
     return Written(value, std::chars_format::general, 9);
 }
 
-std::string Double(double value) {
+std::string ExactDouble(double value) {
     std::array<char, 64> buffer{};
     const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return error == std::errc{} ? std::string(buffer.data(), end) : std::string();
@@ -36,6 +33,14 @@ std::string Double(double value) {
 // Seven significant digits, as the panel writes the power: enough for a drum speed.
 std::string Seven(double value) {
     return Written(value, std::chars_format::general, 7);
+}
+
+std::string Single(float value, Digits digits) {
+    return digits == Digits::Exact ? ExactSingle(value) : SingleToText(value);
+}
+
+std::string Double(double value, Digits digits) {
+    return digits == Digits::Exact ? ExactDouble(value) : Seven(value);
 }
 
 // A text as given, in double quotes; control characters, quotes and backslashes escaped so
@@ -101,6 +106,11 @@ std::string Name(const FieldRecord& names) {
 
 class Block {
   public:
+    explicit Block(Digits digits) : digits_(digits) {}
+
+    std::string Single(float value) const { return explain::Single(value, digits_); }
+    std::string Double(double value) const { return explain::Double(value, digits_); }
+
     // One line: "中文 english  <rest>".
     Block& Line(std::string_view chinese, std::string_view english, std::string_view rest) {
         text_.append(chinese).append(" ").append(english).append("  ").append(rest);
@@ -110,6 +120,7 @@ class Block {
     std::string Take() { return std::move(text_); }
 
   private:
+    Digits digits_;
     std::string text_;
 };
 
@@ -124,7 +135,7 @@ void InputLines(Block& block, const InputTexts& texts, const Working& working) {
             rest += ": empty";
         } else {
             rest += std::isfinite(value)
-                        ? " = " + Single(value) + " " + std::string(names.valueUnit)
+                        ? " = " + block.Single(value) + " " + std::string(names.valueUnit)
                         : std::string(": beyond single precision");
             rest += "  (text " + Quoted(text) + (millimetres ? ", in mm)" : ")");
         }
@@ -138,7 +149,7 @@ void LimitLines(Block& block, const Working& working) {
         const LimitRule& rule = *calculation.rule;
         std::string check = "rule " + std::to_string(rule.number) + ": " + Tests(rule);
         if (rule.HasCapacityLimit()) {
-            check += ", Q = " + Single(working.inputs.capacity) + " > " +
+            check += ", Q = " + block.Single(working.inputs.capacity) + " > " +
                      std::to_string(rule.capacityLimit) + " t/h";
         }
         block.Line("限制规则", "limit rule", check);
@@ -149,7 +160,7 @@ void LimitLines(Block& block, const Working& working) {
         std::string check = "none of the 65 matched";
         if (rule->HasCapacityLimit()) {
             check += "; rule " + std::to_string(rule->number) + " (" + Tests(*rule) +
-                     ") allows Q = " + Single(working.inputs.capacity) + " ≤ " +
+                     ") allows Q = " + block.Single(working.inputs.capacity) + " ≤ " +
                      std::to_string(rule->capacityLimit) + " t/h";
         }
         block.Line("限制规则", "limit rules", check);
@@ -185,15 +196,15 @@ std::string Band(const TableBand& band, std::string_view symbol, std::string_vie
 void PowerLines(Block& block, const Working& working) {
     const DriveWorking& drive = working.drive;
     block.Line("移动质量", "moving mass per metre",
-               "G = " + Single(drive.movingMass) + " kg/m  (belt-width band " +
+               "G = " + block.Single(drive.movingMass) + " kg/m  (belt-width band " +
                    Band(working.massBand, "B", "mm") + ")");
     block.Line("长度系数", "length coefficient",
-               "K = " + Single(drive.lengthCoefficient) + "  (length band " +
+               "K = " + block.Single(drive.lengthCoefficient) + "  (length band " +
                    Band(working.lengthBand, "L", "m") + ")");
-    block.Line("载荷", "load", "M = G·3.6·v + Q = " + Double(drive.load) + " t/h");
-    block.Line("长度项", "length term", "N = K·0.03·L / 367 = " + Double(drive.lengthTerm));
-    block.Line("乘积", "product", "M·N = " + Double(drive.load * drive.lengthTerm) + " kW");
-    block.Line("提升项", "lift term", "Z = H·Q / 367 = " + Double(drive.liftTerm) + " kW");
+    block.Line("载荷", "load", "M = G·3.6·v + Q = " + block.Double(drive.load) + " t/h");
+    block.Line("长度项", "length term", "N = K·0.03·L / 367 = " + block.Double(drive.lengthTerm));
+    block.Line("乘积", "product", "M·N = " + block.Double(drive.load * drive.lengthTerm) + " kW");
+    block.Line("提升项", "lift term", "Z = H·Q / 367 = " + block.Double(drive.liftTerm) + " kW");
 }
 
 void ResultLines(Block& block, const Working& working) {
@@ -203,10 +214,10 @@ void ResultLines(Block& block, const Working& working) {
                "P = M·N + Z = " + SingleToText(result.power) +
                    " kW  (rounded to single precision, as the panel writes it)");
     block.Line("转矩", "drum torque",
-               "T = D·P/v · 500 · 0.93 = " + Double(drive.torque) + " N·m, rounded " +
+               "T = D·P/v · 500 · 0.93 = " + block.Double(drive.torque) + " N·m, rounded " +
                    Int32ToText(result.torque) + " N·m");
     block.Line("驱动力", "circumferential drive force",
-               "F = P/v · 1000 · 0.93 = " + Double(drive.force) + " N, rounded " +
+               "F = P/v · 1000 · 0.93 = " + block.Double(drive.force) + " N, rounded " +
                    Int32ToText(result.force) + " N");
     block.Line("滚筒转速", "drum speed",
                working.drumSpeed ? "n = 60·v / (π·D) = " + Seven(*working.drumSpeed) + " rpm"
@@ -247,8 +258,8 @@ void ErrorLines(Block& block, const Working& working) {
         PowerLines(block, working);
         const DriveWorking& drive = working.drive;
         why = std::isfinite(drive.power)
-                  ? "P = " + SingleToText(drive.power) + " kW, T = " + Double(drive.torque) +
-                        " N·m, F = " + Double(drive.force) + " N: beyond the 32-bit range"
+                  ? "P = " + SingleToText(drive.power) + " kW, T = " + block.Double(drive.torque) +
+                        " N·m, F = " + block.Double(drive.force) + " N: beyond the 32-bit range"
                   : "P = M·N + Z is beyond single precision";
     }
     block.Line("错误", "error", why.empty() ? message : message + "  (" + why + ")");
@@ -256,8 +267,8 @@ void ErrorLines(Block& block, const Working& working) {
 
 }  // namespace
 
-std::string WorkingText(const InputTexts& texts, const Working& working) {
-    Block block;
+std::string WorkingText(const InputTexts& texts, const Working& working, Digits digits) {
+    Block block(digits);
     block.Line("计算过程", "working",
                "(inputs as single-precision values; steps in double precision)");
     InputLines(block, texts, working);
@@ -281,18 +292,19 @@ std::string WorkingText(const InputTexts& texts, const Working& working) {
     return block.Take();
 }
 
-void AppendColumns(std::string& out, const ConveyorInputs& inputs, const Calculation& calculation) {
+void AppendColumns(std::string& out, const ConveyorInputs& inputs, const Calculation& calculation,
+                   Digits digits) {
     if (calculation.kind != OutcomeKind::Result) {
         out += ",,,,";
         return;
     }
     out += ',';
-    out += SingleToText(MovingMass(inputs.width));
+    out += Single(MovingMass(inputs.width), digits);
     out += ',';
-    out += SingleToText(LengthCoefficient(inputs.length));
+    out += Single(LengthCoefficient(inputs.length), digits);
     out += ',';
     if (const std::optional<double> speed = DrumSpeed(inputs.speed, inputs.diameter)) {
-        out += Seven(*speed);
+        out += digits == Digits::Exact ? ExactDouble(*speed) : Seven(*speed);
     }
     out += ',';
     if (const MotorRating rating = StandardMotorRating(calculation.result.power);

@@ -1,0 +1,210 @@
+#include "plant/notes.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "calc/numbers.h"
+#include "calc/working.h"
+
+namespace korvel::plant {
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Characters that a spreadsheet cell shows as nothing or as a blank: soft hyphen, no-break
+// and other spaces, zero-width characters and direction marks, word joiners, the
+// byte-order mark, the ideographic space.
+bool IsInvisible(std::uint32_t c) {
+    return c == 0xA0 || c == 0xAD || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+           (c >= 0x2060 && c <= 0x2064) || c == 0x3000 || c == 0xFEFF;
+}
+
+// The code point of a well-formed UTF-8 sequence at `at` and its length; length 0 for a
+// byte that begins none.
+std::uint32_t Decode(std::string_view text, std::size_t at, std::size_t& length) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || at + length > text.size()) {
+        length = 0;
+        return 0;
+    }
+    std::uint32_t code = length == 1 ? lead : lead & (0x7FU >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        code = (code << 6U) | (static_cast<unsigned char>(text[at + k]) & 0x3FU);
+    }
+    return code;
+}
+
+std::string Hex(const char* format, std::uint32_t value) {
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), format, static_cast<unsigned>(value));
+    return text.data();
+}
+
+}  // namespace
+
+bool IsWhollyNumber(std::string_view text) {
+    text = TrimBlanks(text);
+    const std::size_t length = ReadLeadingNumber(text).length;
+    return length != 0 && length == text.size();
+}
+
+bool HoldsInvisible(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        std::size_t length = 0;
+        if (IsInvisible(Decode(text, at, length))) {
+            return true;
+        }
+        at += length == 0 ? 1 : length;
+    }
+    return false;
+}
+
+std::string Shown(std::string_view text) {
+    constexpr std::size_t kMostBytes = 40;
+    std::string shown;
+    std::size_t i = 0;
+    while (i < text.size() && shown.size() < kMostBytes) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            shown += Hex("\\x%02X", c);
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            shown += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        const std::uint32_t code = Decode(text, i, length);
+        if (length == 0) {
+            shown += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (IsInvisible(code)) {
+            shown += Hex("\\u%04X", code);
+        } else {
+            shown.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    if (i < text.size()) {
+        shown += "...";
+    }
+    return shown;
+}
+
+std::string NumberRead(std::string_view text) {
+    std::array<char, 32> digits{};
+    const double value = TextToNumber(text) + 0.0;  // -0 shows as 0
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    return std::string(digits.data(), written.ptr);
+}
+
+std::string MetresToMillimetres(std::string_view text) {
+    const std::size_t length = ReadLeadingNumber(text).length;
+    if (length == 0) {
+        return std::string(text);
+    }
+    std::string_view number = TrimBlanks(text.substr(0, length));
+    std::string sign;
+    if (number.front() == '+' || number.front() == '-') {
+        sign = number.front() == '-' ? "-" : "";
+        number.remove_prefix(1);
+    }
+    const std::size_t e = number.find_first_of("eE");
+    if (e != std::string_view::npos) {
+        // An exponent of more digits than an int holds gives 0 or infinity either way.
+        const std::string_view exponent = number.substr(e + 1);
+        int value = 0;
+        const char* begin = exponent.data() + (exponent.front() == '+' ? 1 : 0);
+        const auto [end, error] = std::from_chars(begin, exponent.data() + exponent.size(), value);
+        if (error != std::errc{} || end != exponent.data() + exponent.size() || value > 100000 ||
+            value < -100000) {
+            return std::string(text.substr(0, length));
+        }
+        return sign + std::string(number.substr(0, e + 1)) + std::to_string(value + 3);
+    }
+    const std::size_t point = number.find('.');
+    std::string whole(number.substr(0, point));
+    std::string fraction(point == std::string_view::npos ? "" : number.substr(point + 1));
+    fraction.resize(std::max<std::size_t>(fraction.size(), 3), '0');
+    whole += fraction.substr(0, 3);
+    fraction.erase(0, 3);
+    const std::size_t firstDigit = whole.find_first_not_of('0');
+    whole.erase(0, firstDigit == std::string::npos ? whole.size() - 1 : firstDigit);
+    if (whole.empty()) {
+        whole = "0";
+    }
+    return sign + whole + (fraction.empty() ? "" : "." + fraction);
+}
+
+std::string ReadingNote(const FieldRecord& field, std::string_view text) {
+    if (text.empty() || IsWhollyNumber(text)) {
+        return {};
+    }
+    return std::string(field.name) + ": \"" + Shown(text) + "\" is not wholly a number" +
+           (HoldsInvisible(text) ? " (it holds an invisible character)" : "") + ", read as " +
+           NumberRead(text);
+}
+
+void AppendNote(std::string& notes, std::string_view note) {
+    if (!notes.empty()) {
+        notes += kNoteSeparator;
+    }
+    notes += note;
+}
+
+void AppendOutcomeNotes(std::string& notes, const InputTexts& texts, const ConveyorInputs& inputs,
+                        const Calculation& calculation, bool rating) {
+    auto given = [&](Field field) {
+        const FieldRecord& record = FieldOf(field);
+        return !(texts.*record.text).empty() && std::isfinite(inputs.*record.value);
+    };
+    if (given(Field::Length) && inputs.length > 0 && inputs.length < 1) {
+        AppendNote(notes,
+                   "length " + SingleToText(inputs.length) + " m, under 1 m: typed in metres?");
+    }
+    if (given(Field::Diameter) && inputs.diameter > 0 && inputs.diameter < 0.1F) {
+        AppendNote(notes, "diameter " + SingleToText(inputs.diameter * 1000) +
+                              " mm, under 100 mm: typed in metres?");
+    }
+    if (given(Field::Lift) && given(Field::Length) && inputs.lift > 0 &&
+        inputs.lift > inputs.length) {
+        AppendNote(notes, "lift " + SingleToText(inputs.lift) + " m above length " +
+                              SingleToText(inputs.length) +
+                              " m: a rise steeper than 45°, beyond any troughed belt conveyor");
+    }
+    if (rating && calculation.kind == OutcomeKind::Result) {
+        const MotorRating motor = StandardMotorRating(calculation.result.power);
+        if (motor.kind == RatingKind::NoPower) {
+            AppendNote(notes,
+                       "motor_rating_kw empty: P ≤ 0, the belt runs downhill and the drive brakes");
+        } else if (motor.kind == RatingKind::BeyondSeries) {
+            AppendNote(notes,
+                       "motor_rating_kw empty: P beyond 315 kW, no output of the IEC 60072-1 "
+                       "series covers it");
+        }
+    }
+}
+
+}  // namespace korvel::plant

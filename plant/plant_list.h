@@ -1,0 +1,133 @@
+// The plant-list core: a list of conveyors as a spreadsheet saves it in, the same list with
+// each conveyor's outcome and notes out. It holds no file, stream or clock: a front end (the
+// korvel-calc shell, the page, the Windows tool) feeds it the list's bytes as it reads them
+// and takes the output's bytes through a sink, so every front end reads a list alike.
+//
+// What it reads:
+// - UTF-8 with or without a byte-order mark, UTF-16 LE or BE with its mark, and GB18030 (a
+//   superset of GBK) for a list whose first 64 KiB are not UTF-8, decoded by the converter
+//   the front end hands in (the platform's own; the core has no table of its own).
+// - Fields separated by commas or by tabs, told from the header row; records ended by LF,
+//   CR LF or a lone CR; fields quoted as spreadsheets quote them.
+// - A header naming the six input columns (plant/columns.h), each once.
+//
+// What it writes: every input row once, in order, with its fields as given, followed by
+// outcome, rule, message, power_kw, torque_nm and force_n (and with explain the four
+// working columns), and last the row's notes; in the input's separator and line ending,
+// UTF-8, with a byte-order mark whenever the input was not plain UTF-8. A row that cannot be
+// computed (another number of fields than the header's) gets the outcome "fault" and its
+// reason. A fault that makes the rest of the list unreadable stops the run: the front end
+// then throws away whatever the sink was given.
+//
+// Memory: a small constant plus the longest row, whatever the list's length.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calc/calculation.h"
+#include "calc/inputs.h"
+#include "plant/explain.h"
+
+namespace korvel::plant {
+
+// A place in the list and what is said about it. `line` counts line ends from 1, whichever
+// of LF, CR LF and lone CR they are; 0 when it has no line (a failed write).
+struct Report {
+    std::size_t line = 0;
+    std::string message;
+};
+
+// How the working's figures are written (plant/explain.h).
+using explain::Digits;
+
+struct Options {
+    // Every field noted as read only in part is a fault: the whole list is read, each such
+    // field reported, and nothing is written.
+    bool strict = false;
+    // Append moving_mass_kg_m, length_coefficient, drum_speed_rpm and motor_rating_kw.
+    bool explain = false;
+    Digits digits = Digits::Engineering;
+};
+
+// GB18030 to UTF-8, from the platform (glibc's iconv, Windows' code page 54936, a browser's
+// TextDecoder). Called with the list's bytes in order, block by block.
+class Gb18030Converter {
+  public:
+    virtual ~Gb18030Converter() = default;
+
+    struct Converted {
+        std::size_t consumed = 0;  // bytes of the input taken
+        bool invalid = false;      // the bytes at `consumed` are no GB18030 character
+    };
+    // Appends the UTF-8 of the whole characters at the start of `bytes` to `utf8`. Stops at
+    // a byte sequence that is no GB18030 character (`invalid`), or before a character cut
+    // off at the end of `bytes` unless `last` (then the cut-off character is invalid).
+    virtual Converted Convert(std::string_view bytes, bool last, std::string& utf8) = 0;
+};
+
+// The output's bytes, in order. Returns false when they could not be written; the run then
+// stops and `Run::outputFailed()` says so (the front end knows why: errno, a full quota).
+using Sink = std::function<bool(std::string_view bytes)>;
+
+// What a run tells as it goes, one report at a time, for standard error or a status line.
+enum class NoticeKind {
+    FieldNote,    // a field read only in part: "speed (field 3): "1,6" is not wholly ..."
+    StrictFault,  // the same under strict: the run will write nothing
+    RowFault,     // a row that could not be computed; the output carries it as "fault"
+};
+using NoticeHandler = std::function<void(NoticeKind kind, const Report& report)>;
+
+enum class Encoding { Utf8, Utf8WithMark, Utf16Le, Utf16Be, Gb18030 };
+enum class Separator { Comma, Tab };
+
+// Where a run stands after its list, for the front end's closing words and exit status.
+struct Summary {
+    Encoding encoding = Encoding::Utf8;
+    Separator separator = Separator::Comma;
+    std::size_t rows = 0;         // below the header
+    std::size_t faultyRows = 0;   // outcome "fault": not computed
+    std::size_t notedFields = 0;  // read only in part (strict: refused)
+};
+
+class Run {
+  public:
+    // `gb18030` may be null: a list that needs it is then a fault that says so. It, the sink
+    // and the handler must outlive the run.
+    Run(const Options& options, Sink sink, Gb18030Converter* gb18030, NoticeHandler notices);
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // The next bytes of the list, any number. False once the run has stopped.
+    bool Feed(std::string_view bytes);
+    // The end of the list: the last row is computed and all output handed to the sink. True
+    // when the output is complete and may be kept.
+    bool Finish();
+
+    // Why the run stopped, when the list did: with its line ("no header row: the file is
+    // empty", "a quoted field is never closed", strict's closing count). Empty when the
+    // sink failed or all is well.
+    const std::optional<Report>& fault() const;
+    // The sink refused bytes.
+    bool outputFailed() const;
+    Summary summary() const;
+
+  private:
+    class State;
+    std::unique_ptr<State> state_;
+};
+
+// The notes on one conveyor given as the window takes it (texts in the window's units), as
+// single-conveyor mode prints them: fields read only in part or holding invisible
+// characters, implausible sizes, and, with `rating`, why no standard motor output is named.
+// `calculation` is Calculate(texts).
+std::vector<std::string> ConveyorNotes(const InputTexts& texts, const Calculation& calculation,
+                                       bool rating);
+
+}  // namespace korvel::plant
