@@ -173,7 +173,8 @@ def main() -> int:
     style = control_css(layout) + read(os.path.join(HERE, "page.css"))
     logo = data_url("image/png", read(os.path.join(args.art, "logo.png"), "rb"))
     icon = data_url("image/svg+xml", read(os.path.join(args.art, "korvel.svg"), "rb"))
-    script = read(os.path.join(HERE, "calculator.js")) + read(os.path.join(HERE, "page.js"))
+    script = "".join(read(os.path.join(HERE, name))
+                     for name in ("calculator.js", "page.js", "plant.js"))
     # Gzipped, half the size: the browser's own DecompressionStream unpacks it.
     wasm = base64.b64encode(gzip.compress(read(args.wasm, "rb"), mtime=0)).decode("ascii")
     # Not run: the script decodes the module from this block.

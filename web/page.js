@@ -328,12 +328,14 @@
     }).then((bytes) => KorvelCalculator.load(bytes)).then((loaded) => {
         calculator = loaded;
         return loaded;
-    }, () => {
+    }).catch(() => {
         failed = true;
         preparePanel();
         renderUnavailable();
         return null;
     });
+    // The plant list below the dialog waits for the same module (null without it).
+    KorvelCalculator.ready = calculatorReady;
 
     // The texts of the six fields, by name.
     const fieldTexts = () => Object.fromEntries(fields.map((box) => [box.dataset.field, box.value]));

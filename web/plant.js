@@ -1,0 +1,323 @@
+// The plant list below the dialog: a list opened or dropped is read by the plant-list core in
+// the module, as korvel-calc --csv reads it, in slices between which the page stays live (a
+// progress bar shows how far it is). The output, byte for byte korvel-calc's, is kept to be
+// saved; its first rows are shown as a table, each row's outcome marked, notes flagged.
+// Nothing leaves the machine: the file is read through the browser's File object only.
+'use strict';
+
+(() => {
+    const byId = (id) => document.getElementById(id);
+    const section = byId('plant');
+    const fileInput = byId('plant-file');
+    const explain = byId('plant-explain');
+    const progressLine = byId('plant-progress-line');
+    const progress = byId('plant-progress');
+    const status = byId('plant-status');
+    const saveLine = byId('plant-save-line');
+    const save = byId('plant-save');
+    const rowsBox = byId('plant-rows');
+    const table = byId('plant-table');
+
+    // The table shows this many rows at most; the saved output holds every row.
+    const SHOWN_ROWS = 100000;
+    // Bytes read per slice, and the work done between two chances for the page to draw.
+    const SLICE_BYTES = 64 * 1024;
+    const SLICE_MS = 12;
+
+    // A chance for the page to draw and take input: a message to itself, not a timer, so
+    // that a long list is not slowed by timer clamping.
+    const channel = new MessageChannel();
+    const waiting = [];
+    channel.port1.onmessage = () => waiting.shift()?.();
+    const yieldToPage = () => new Promise((resolve) => {
+        waiting.push(resolve);
+        channel.port2.postMessage(null);
+    });
+
+    // Reads the output's text as it comes into rows of fields, as a spreadsheet reads it:
+    // fields split by the separator, quoted fields with doubled quotes, records ended by
+    // CR LF, LF or CR. Keeps the first `limit` rows (the header included). A record without
+    // a quote is split at once; one with quotes is read character by character.
+    class OutputRows {
+        constructor(limit) {
+            this.limit = limit;
+            this.rows = [];
+            this.decoder = new TextDecoder('utf-8', {ignoreBOM: false});
+            this.separator = null;
+            this.pending = '';
+        }
+        add(bytes, last = false) {
+            if (this.rows.length >= this.limit) {
+                return;
+            }
+            const text = this.pending + this.decoder.decode(bytes, {stream: !last});
+            if (this.separator === null) {
+                const end = text.search(/[\r\n]/);
+                if (end < 0 && !last) {
+                    this.pending = text;
+                    return;
+                }
+                this.separator = (end < 0 ? text : text.slice(0, end)).includes('\t') ? '\t' : ',';
+            }
+            const n = text.length;
+            // The next quote, CR and LF at or after a place, each found once and again only
+            // when passed, so that a long text is scanned once.
+            const next = {'"': -2, '\r': -2, '\n': -2};
+            const after = (c, at) => {
+                if (next[c] !== -1 && next[c] < at) {
+                    next[c] = text.indexOf(c, at);
+                }
+                return next[c] < 0 ? Infinity : next[c];
+            };
+            let at = 0;
+            while (at < n && this.rows.length < this.limit) {
+                const end = Math.min(after('\r', at), after('\n', at));
+                // A record whose end has not come yet, or a CR whose LF may follow: later.
+                if (end === Infinity ? !last : (end === n - 1 && text[end] === '\r' && !last)) {
+                    break;
+                }
+                const stop = Math.min(end, n);
+                if (after('"', at) >= stop) {
+                    this.rows.push(text.slice(at, stop).split(this.separator));
+                    at = stop + (text[stop] === '\r' && text[stop + 1] === '\n' ? 2 : 1);
+                    continue;
+                }
+                const record = this.quoted(text, at, last);
+                if (record === null) {
+                    break;
+                }
+                this.rows.push(record.fields);
+                at = record.next;
+            }
+            this.pending = this.rows.length < this.limit ? text.slice(at) : '';
+        }
+        // The record from `at`, read character by character; null when it ends beyond the
+        // text (and the text is not the last).
+        quoted(text, at, last) {
+            const fields = [];
+            let field = '';
+            let quoted = false;
+            for (let i = at; i < text.length; ++i) {
+                const c = text[i];
+                if (quoted) {
+                    if (c !== '"') {
+                        field += c;
+                    } else if (text[i + 1] === '"') {
+                        field += '"';
+                        ++i;
+                    } else if (i + 1 === text.length && !last) {
+                        return null;  // a doubled quote may be cut between two texts
+                    } else {
+                        quoted = false;
+                    }
+                } else if (c === '"' && field === '') {
+                    quoted = true;
+                } else if (c === this.separator) {
+                    fields.push(field);
+                    field = '';
+                } else if (c === '\r' || c === '\n') {
+                    if (c === '\r' && i + 1 === text.length && !last) {
+                        return null;
+                    }
+                    fields.push(field);
+                    return {fields, next: i + (c === '\r' && text[i + 1] === '\n' ? 2 : 1)};
+                } else {
+                    field += c;
+                }
+            }
+            if (!last) {
+                return null;
+            }
+            fields.push(field);
+            return {fields, next: text.length};
+        }
+    }
+
+    const escape = (text) => text.replace(/[&<>"]/g,
+        (c) => ({'&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;'})[c]);
+
+    // The rows as a table: the header as given, a row's outcome as its class (a fault, a
+    // message, a result), a note flagged with ※. Only the rows in view (and a few around
+    // them) are in the document, every row one fixed height, so that a long list scrolls as
+    // quickly as a short one.
+    const ROW_HEIGHT = 20;
+    let shown = {header: [], body: [], outcomeAt: -1, notesAt: -1};
+    function rowHtml(row, index) {
+        const outcome = row[shown.outcomeAt] ?? '';
+        const cells = row.map((field, at) => {
+            const title = field.length > 12 ? ` title="${escape(field)}"` : '';
+            if (at === shown.notesAt && field !== '') {
+                return `<td class="note"${title}><span class="mark" aria-label="注 / note">※</span>` +
+                    `${escape(field)}</td>`;
+            }
+            return `<td${title}>${escape(field)}</td>`;
+        }).join('');
+        return `<tr class="outcome-${escape(outcome)}"><th scope="row">${index + 1}</th>${cells}</tr>`;
+    }
+    function drawRows() {
+        const {body} = shown;
+        const view = rowsBox.clientHeight || 400;
+        const first = Math.max(0, Math.floor(rowsBox.scrollTop / ROW_HEIGHT) - 10);
+        const last = Math.min(body.length, first + Math.ceil(view / ROW_HEIGHT) + 20);
+        const lines = [];
+        for (let i = first; i < last; ++i) {
+            lines.push(rowHtml(body[i], i));
+        }
+        tableBody.innerHTML = lines.join('');
+        // The rows out of view, as two empty rows of their height (set through the style
+        // object: the page's policy refuses style attributes).
+        for (const [rows, place] of [[first, 'afterbegin'], [body.length - last, 'beforeend']]) {
+            if (rows > 0) {
+                const spacer = document.createElement('tr');
+                spacer.className = 'spacer';
+                spacer.setAttribute('aria-hidden', 'true');
+                spacer.style.height = `${rows * ROW_HEIGHT}px`;
+                tableBody.insertAdjacentElement(place, spacer);
+            }
+        }
+    }
+    const tableBody = document.createElement('tbody');
+    rowsBox.addEventListener('scroll', () => requestAnimationFrame(drawRows));
+
+    function showRows(rows, total) {
+        const [header = [], ...body] = rows;
+        shown = {header, body, outcomeAt: header.indexOf('outcome'),
+            notesAt: header.indexOf('notes')};
+        const columns = header.map((name) => `<col class="column-${escape(name)}">`).join('');
+        table.innerHTML = `<colgroup><col class="column-number">${columns}</colgroup>` +
+            `<thead><tr><th scope="col">#</th>${header.map((name) =>
+                `<th scope="col">${escape(name)}</th>`).join('')}</tr></thead>`;
+        table.append(tableBody);
+        if (total > body.length) {
+            table.createCaption().textContent = `表中列出前 ${body.length} 行，共 ${total} 行；` +
+                `保存的结果包含全部行。 / The table lists the first ${body.length} of ${total} ` +
+                'rows; the saved output holds them all.';
+        }
+        rowsBox.hidden = false;
+        rowsBox.scrollTop = 0;
+        drawRows();
+    }
+
+    // What the output is saved as: the list's name with "-korvel" before its extension.
+    const outputName = (name) => {
+        const dot = name.lastIndexOf('.');
+        return dot > 0 ? `${name.slice(0, dot)}-korvel${name.slice(dot)}` : `${name}-korvel.csv`;
+    };
+
+    let generation = 0;  // a new list stops the run of the one before
+    let saved = null;  // {blob, name} of the last complete output
+    let savedUrl = null;
+
+    async function readList(file) {
+        const mine = ++generation;
+        saved = null;
+        saveLine.hidden = true;
+        rowsBox.hidden = true;
+        table.replaceChildren();
+        progress.value = 0;
+        progressLine.hidden = false;
+        status.textContent = `正在读取 ${file.name} … / reading ${file.name} …`;
+        const calculator = await KorvelCalculator.ready;
+        if (mine !== generation) {
+            return;
+        }
+        if (calculator === null) {
+            progressLine.hidden = true;
+            status.textContent = '本页需要 WebAssembly 才能计算。 / This page needs WebAssembly ' +
+                'to calculate.';
+            return;
+        }
+        const started = performance.now();
+        const run = calculator.plantList({explain: explain.checked});
+        const output = [];
+        const rows = new OutputRows(SHOWN_ROWS + 1);
+        const take = () => {
+            const bytes = run.take();
+            if (bytes.length > 0) {
+                // A blob a slice: the saved output is then joined without a copy.
+                output.push(new Blob([bytes]));
+                rows.add(bytes);
+            }
+        };
+        let going = true;
+        let sliceStart = performance.now();
+        for (let at = 0; at < file.size && going; at += SLICE_BYTES) {
+            const bytes = new Uint8Array(await file.slice(at, at + SLICE_BYTES).arrayBuffer());
+            if (mine !== generation) {
+                return;
+            }
+            going = run.feed(bytes);
+            take();
+            if (performance.now() - sliceStart > SLICE_MS) {
+                progress.value = Math.min(1, (at + bytes.length) / file.size);
+                await yieldToPage();
+                if (mine !== generation) {
+                    return;
+                }
+                sliceStart = performance.now();
+            }
+        }
+        const whole = going && run.finish();
+        take();
+        rows.add(new Uint8Array(0), true);
+        progressLine.hidden = true;
+        const fault = run.fault();
+        if (!whole) {
+            status.textContent = `${file.name}：${fault || '无法读取 / cannot be read'}`;
+            status.classList.add('fault');
+            return;
+        }
+        status.classList.remove('fault');
+        const summary = run.summary();
+        showRows(rows.rows, summary.rows);
+        saved = {blob: new Blob(output, {type: 'text/csv'}), name: outputName(file.name)};
+        saveLine.hidden = false;
+        const seconds = ((performance.now() - started) / 1000).toFixed(2);
+        status.textContent = `${file.name}：${summary.rows} 行，${summary.faultyRows} 行无法计算，` +
+            `${summary.notedFields} 个字段只读了开头的数（${summary.encoding}，${seconds} 秒）。 / ` +
+            `${summary.rows} rows, ${summary.faultyRows} not computed, ${summary.notedFields} ` +
+            `fields not wholly a number (${summary.encoding}, ${seconds} s).`;
+    }
+
+    save.addEventListener('click', () => {
+        if (saved === null) {
+            return;
+        }
+        if (savedUrl !== null) {
+            URL.revokeObjectURL(savedUrl);
+        }
+        savedUrl = URL.createObjectURL(saved.blob);
+        const link = document.createElement('a');
+        link.href = savedUrl;
+        link.download = saved.name;
+        link.click();
+    });
+
+    fileInput.addEventListener('change', () => {
+        if (fileInput.files.length > 0) {
+            readList(fileInput.files[0]);
+        }
+    });
+
+    // A file dropped anywhere on the page is a plant list; text dropped into a field stays the
+    // field's.
+    const carriesFile = (event) => Array.from(event.dataTransfer?.types ?? []).includes('Files');
+    document.addEventListener('dragover', (event) => {
+        if (carriesFile(event)) {
+            event.preventDefault();
+            event.dataTransfer.dropEffect = 'copy';
+            section.classList.add('dropping');
+        }
+    });
+    document.addEventListener('dragleave', () => section.classList.remove('dropping'));
+    document.addEventListener('drop', (event) => {
+        if (!carriesFile(event)) {
+            return;
+        }
+        event.preventDefault();
+        section.classList.remove('dropping');
+        if (event.dataTransfer.files.length > 0) {
+            readList(event.dataTransfer.files[0]);
+        }
+    });
+})();
