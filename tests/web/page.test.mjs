@@ -225,24 +225,26 @@ describe('the form', () => {
         const { page } = current;
         const focused = () => page.evaluate(() => document.activeElement.id);
         assert.equal(await focused(), 'Text1', 'the focus starts in 水平投影长');
+        // After the dialog, the plant list's controls below it; then round to Text1.
         const visits = [];
-        for (let i = 0; i < 10; ++i) {
+        for (let i = 0; i < 12; ++i) {
             await page.keyboard.press('Tab');
             visits.push(await focused());
         }
         assert.deepEqual(visits, ['Combo2', 'Combo1', 'Text2', 'Text3', 'Command1', 'Command2',
-            'Picture1', 'Combo3', 'Picture2', 'Text1']);
+            'Picture1', 'Combo3', 'Picture2', 'plant-file', 'plant-explain', 'Text1']);
         await page.keyboard.press('Shift+Tab');
-        assert.equal(await focused(), 'Picture2');
+        assert.equal(await focused(), 'plant-explain');
         // Once the logo has gone, it takes no focus.
         await press(page);
         await page.click('#Text3');
         const after = [];
-        for (let i = 0; i < 6; ++i) {
+        for (let i = 0; i < 8; ++i) {
             await page.keyboard.press('Tab');
             after.push(await focused());
         }
-        assert.deepEqual(after, ['Command1', 'Command2', 'Picture1', 'Combo3', 'Text1', 'Combo2']);
+        assert.deepEqual(after, ['Command1', 'Command2', 'Picture1', 'Combo3', 'plant-file',
+            'plant-explain', 'Text1', 'Combo2']);
     });
 
     test('each field has its caption as its accessible name', async () => {

@@ -107,12 +107,12 @@ describe('on a phone', () => {
         await withPage(PHONE, async (page) => {
             // Tab follows what is seen: the diameter in its row, not after the buttons.
             const visits = [];
-            for (let i = 0; i < 8; ++i) {
+            for (let i = 0; i < 10; ++i) {
                 await page.keyboard.press('Tab');
                 visits.push(await page.evaluate(() => document.activeElement.id));
             }
             assert.deepEqual(visits, ['Text2', 'Text3', 'Command1', 'Command2', 'Picture1',
-                'Picture2', 'Combo2', 'Combo1']);
+                'Picture2', 'plant-file', 'plant-explain', 'Combo2', 'Combo1']);
             const picks = { width: '800', speed: '1.6', diameter: '500' };
             for (const { id, option } of FIELDS) {
                 if (picks[option]) {

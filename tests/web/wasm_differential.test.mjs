@@ -70,11 +70,13 @@ test('the module under node writes what korvel-calc --csv writes, byte for byte'
     }
 });
 
-test('the module imports nothing and exports the calculation', () => {
+test('the module imports only the page\'s GB18030 decoder and exports the calculation', () => {
     const module = new WebAssembly.Module(fs.readFileSync(WASM));
-    assert.deepEqual(WebAssembly.Module.imports(module), []);
+    assert.deepEqual(WebAssembly.Module.imports(module),
+        [{ module: 'korvel', name: 'gb18030', kind: 'function' }]);
     const names = WebAssembly.Module.exports(module).map((entry) => entry.name);
-    for (const name of ['memory', 'korvel_field', 'korvel_calculate', 'korvel_step_text']) {
+    for (const name of ['memory', 'korvel_field', 'korvel_calculate', 'korvel_step_text',
+        'korvel_working', 'korvel_plant_feed']) {
         assert.ok(names.includes(name), `exports ${name}`);
     }
 });
