@@ -358,7 +358,7 @@ describe('the calculation', () => {
         const { page } = current;
         await typeFields(page, WORKED_EXAMPLE);
         await press(page);
-        const region = page.getByRole('status');
+        const region = page.locator('#Form1').getByRole('status');
         assert.equal(await region.getAttribute('aria-live'), 'polite');
         const lines = await region.evaluate((r) => Array.from(r.children, (c) => c.textContent));
         assert.equal(lines.length, 8, 'three result lines and five empty lines');

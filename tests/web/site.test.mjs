@@ -394,8 +394,8 @@ describe('for assistive technology and in high contrast', () => {
                 }
             };
             const unfocused = await panelPixels();
-            await page.focus('#Text1');
-            await page.keyboard.press('Shift+Tab');
+            await page.focus('#Combo3');
+            await page.keyboard.press('Tab');
             assert.equal(await page.evaluate(() => document.activeElement.id), 'Picture2');
             const focused = await panelPixels();
             const { width: w, height: h } = focused;
