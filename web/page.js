@@ -96,9 +96,13 @@
 
     for (const box of fields) {
         const limit = Number(box.dataset.maxChars ?? 0);
+        // What the field held when last judged, given back when an insertion is refused.
         let kept = {value: box.value, start: 0, end: 0};
+        let composing = false;
         const keep = () => {
-            kept = {value: box.value, start: box.selectionStart, end: box.selectionEnd};
+            if (!composing) {
+                kept = {value: box.value, start: box.selectionStart, end: box.selectionEnd};
+            }
         };
         const restore = () => {
             box.value = kept.value;
@@ -136,8 +140,12 @@
                 }
             }
         });
-        box.addEventListener('compositionstart', keep);
+        box.addEventListener('compositionstart', () => {
+            keep();
+            composing = true;
+        });
         box.addEventListener('compositionend', () => {
+            composing = false;
             const result = visible(box.value, box.selectionEnd);
             if (!fits(result.text, limit)) {
                 restore();
@@ -164,7 +172,6 @@
             }
             keep();
         });
-        box.addEventListener('select', keep);
         box.addEventListener('focus', keep);
     }
 

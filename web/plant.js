@@ -19,10 +19,11 @@
     const table = byId('plant-table');
 
     // The table shows this many rows at most; the saved output holds every row.
-    const SHOWN_ROWS = 100000;
+    const SHOWN_ROWS = 20000;
     // Bytes read per slice, and the work done between two chances for the page to draw.
-    const SLICE_BYTES = 64 * 1024;
-    const SLICE_MS = 12;
+    const SLICE_BYTES = 128 * 1024;
+    const SLICE_MS = 24;
+    const BLOB_BYTES = 4 * 1024 * 1024;
 
     // A chance for the page to draw and take input: a message to itself, not a timer, so
     // that a long list is not slowed by timer clamping.
@@ -229,13 +230,25 @@
         }
         const started = performance.now();
         const run = calculator.plantList({explain: explain.checked});
+        // The output in blobs of a few megabytes: the saved output is joined from them
+        // without a copy, and no one step copies it all.
         const output = [];
+        let parts = [];
+        let partsSize = 0;
+        const keep = () => {
+            output.push(new Blob(parts));
+            parts = [];
+            partsSize = 0;
+        };
         const rows = new OutputRows(SHOWN_ROWS + 1);
         const take = () => {
             const bytes = run.take();
             if (bytes.length > 0) {
-                // A blob a slice: the saved output is then joined without a copy.
-                output.push(new Blob([bytes]));
+                parts.push(bytes);
+                partsSize += bytes.length;
+                if (partsSize >= BLOB_BYTES) {
+                    keep();
+                }
                 rows.add(bytes);
             }
         };
@@ -259,6 +272,7 @@
         }
         const whole = going && run.finish();
         take();
+        keep();
         rows.add(new Uint8Array(0), true);
         progressLine.hidden = true;
         const fault = run.fault();

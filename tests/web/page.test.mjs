@@ -551,7 +551,12 @@ describe('退 出', () => {
             page.evaluate((url) => { window.open(url); }, PAGE_URL),
         ]);
         await popup.waitForLoadState();
-        await Promise.all([popup.waitForEvent('close'), popup.click('#Command2')]);
+        // The click may find its page closed before it returns: that is the test passing.
+        await Promise.all([popup.waitForEvent('close'), popup.click('#Command2').catch((error) => {
+            if (!popup.isClosed()) {
+                throw error;
+            }
+        })]);
         assert.ok(popup.isClosed());
     });
 });

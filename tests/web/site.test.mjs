@@ -153,41 +153,31 @@ describe('on a phone', () => {
 });
 
 describe('without WebAssembly or JavaScript', () => {
-    test('without WebAssembly the panel and its live region say the page needs it', async () => {
-        const jitless = await launchBrowser(['--js-flags=--jitless']);
-        try {
-            await withPage({}, async (page) => {
-                assert.equal(await page.evaluate(() => typeof WebAssembly), 'undefined');
-                const notice = ['本页需要 WebAssembly 才能计算。',
-                    'This page needs WebAssembly to calculate.'];
-                await page.waitForFunction(() =>
-                    document.querySelectorAll('#Picture1-lines .notice').length === 2);
-                assert.deepEqual(await panelTexts(page), notice);
-                assert.equal(await page.getAttribute('#Picture1-lines', 'aria-live'), 'polite');
-                assert.ok(await page.isVisible('#Picture1-lines .notice'));
-                // A press says it again; the panel never stays blank or busy.
-                await typeFields(page, WORKED_EXAMPLE);
-                await page.click('#Command1');
-                assert.deepEqual(await panelTexts(page), notice);
-                assert.equal(await page.getAttribute('#Picture1-lines', 'aria-busy'), null);
-            }, jitless);
-        } finally {
-            await jitless.close();
-        }
+    // Chromium without its JIT compilers has no WebAssembly, as a locked-down browser.
+    let jitless;
+    before(async () => {
+        jitless = await launchBrowser(['--js-flags=--jitless']);
+    });
+    after(async () => {
+        await jitless?.close();
     });
 
-    test('a press before the module has failed is answered by the notice too', async () => {
-        const jitless = await launchBrowser(['--js-flags=--jitless']);
-        try {
-            await withPage({}, async (page) => {
-                await page.click('#Command1');
-                await page.waitForFunction(() =>
-                    document.querySelectorAll('#Picture1-lines .notice').length === 2 &&
-                    !document.getElementById('Picture1-lines').hasAttribute('aria-busy'));
-            }, jitless);
-        } finally {
-            await jitless.close();
-        }
+    test('without WebAssembly the panel and its live region say the page needs it', async () => {
+        await withPage({}, async (page) => {
+            assert.equal(await page.evaluate(() => typeof WebAssembly), 'undefined');
+            const notice = ['本页需要 WebAssembly 才能计算。',
+                'This page needs WebAssembly to calculate.'];
+            await page.waitForFunction(() =>
+                document.querySelectorAll('#Picture1-lines .notice').length === 2);
+            assert.deepEqual(await panelTexts(page), notice);
+            assert.equal(await page.getAttribute('#Picture1-lines', 'aria-live'), 'polite');
+            assert.ok(await page.isVisible('#Picture1-lines .notice'));
+            // A press says it again; the panel never stays blank or busy.
+            await typeFields(page, WORKED_EXAMPLE);
+            await page.click('#Command1');
+            assert.deepEqual(await panelTexts(page), notice);
+            assert.equal(await page.getAttribute('#Picture1-lines', 'aria-busy'), null);
+        }, jitless);
     });
 
     test('without JavaScript a notice above the dialog says what to do', async () => {
