@@ -92,45 +92,57 @@
             }
             this.pending = this.rows.length < this.limit ? text.slice(at) : '';
         }
-        // The record from `at`, read character by character; null when it ends beyond the
-        // text (and the text is not the last).
+        // The record from `at`, field by field; null when it ends beyond the text (and the
+        // text is not the last).
         quoted(text, at, last) {
+            const n = text.length;
             const fields = [];
-            let field = '';
-            let quoted = false;
-            for (let i = at; i < text.length; ++i) {
-                const c = text[i];
-                if (quoted) {
-                    if (c !== '"') {
-                        field += c;
-                    } else if (text[i + 1] === '"') {
-                        field += '"';
-                        ++i;
-                    } else if (i + 1 === text.length && !last) {
-                        return null;  // a doubled quote may be cut between two texts
-                    } else {
-                        quoted = false;
+            let i = at;
+            for (;;) {
+                let field = '';
+                if (text[i] === '"') {
+                    // A quoted field: up to the quote that is not doubled.
+                    let from = i + 1;
+                    for (;;) {
+                        const quote = text.indexOf('"', from);
+                        if (quote < 0 || (quote + 1 === n && !last)) {
+                            if (!last) {
+                                return null;
+                            }
+                            field += text.slice(from, quote < 0 ? n : quote);
+                            i = n;
+                            break;
+                        }
+                        field += text.slice(from, quote);
+                        if (text[quote + 1] === '"') {
+                            field += '"';
+                            from = quote + 2;
+                            continue;
+                        }
+                        i = quote + 1;
+                        break;
                     }
-                } else if (c === '"' && field === '') {
-                    quoted = true;
-                } else if (c === this.separator) {
-                    fields.push(field);
-                    field = '';
-                } else if (c === '\r' || c === '\n') {
-                    if (c === '\r' && i + 1 === text.length && !last) {
-                        return null;
-                    }
-                    fields.push(field);
-                    return {fields, next: i + (c === '\r' && text[i + 1] === '\n' ? 2 : 1)};
-                } else {
-                    field += c;
                 }
+                // The rest of the field, up to the separator or the record's end.
+                let stop = i;
+                while (stop < n && text[stop] !== this.separator && text[stop] !== '\r' &&
+                    text[stop] !== '\n') {
+                    ++stop;
+                }
+                field += text.slice(i, stop);
+                fields.push(field);
+                if (stop < n && text[stop] === this.separator) {
+                    i = stop + 1;
+                    continue;
+                }
+                if (stop >= n) {
+                    return last ? {fields, next: n} : null;
+                }
+                if (text[stop] === '\r' && stop + 1 === n && !last) {
+                    return null;
+                }
+                return {fields, next: stop + (text[stop] === '\r' && text[stop + 1] === '\n' ? 2 : 1)};
             }
-            if (!last) {
-                return null;
-            }
-            fields.push(field);
-            return {fields, next: text.length};
         }
     }
 

@@ -112,6 +112,23 @@ describe('the plant list', () => {
         assert.ok(noted.includes(true), 'some row has a note');
         assert.match(await page.textContent('#plant-status'),
             /\d+ 行.*\d+ rows, \d+ not computed/s);
+        // Quoted fields (doubled quotes, separators and line ends inside) as a spreadsheet
+        // reads them: Python's csv module on korvel-calc's output.
+        for (const name of ['quoting.csv', 'lone_cr_in_row.csv', 'examples.csv']) {
+            const list = path.join(DATA, name);
+            await open(page, list);
+            // Each cell's text without the notes' flag.
+            const cells = await page.$$eval('#plant-table tr', (rows) =>
+                rows.map((row) => Array.from(row.cells, (cell) => {
+                    const copy = cell.cloneNode(true);
+                    copy.querySelector('.mark')?.remove();
+                    return copy.textContent;
+                }).slice(1)));
+            const read = spawnSync('python3', ['-c', 'import csv, io, json, sys; ' +
+                'print(json.dumps(list(csv.reader(io.StringIO(sys.stdin.buffer.read()' +
+                '.decode("utf-8-sig"), newline="")))))'], { input: calc(list, false).output });
+            assert.deepEqual(cells, JSON.parse(read.stdout), name);
+        }
     });
 
     test('a list dropped on the page is read like one opened', async () => {
