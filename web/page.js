@@ -65,10 +65,14 @@
     // composition that would pass the limit is refused whole; a longer paste keeps what fits.
     const invisible = /[\u200B-\u200F\u202A-\u202E\u2060-\u2064\uFEFF]/;
     const joiner = '\u200D';
-    const segmenter = typeof Intl === 'object' && Intl.Segmenter
-        ? new Intl.Segmenter(undefined, {granularity: 'grapheme'}) : null;
-    const characters = (text) => (segmenter
-        ? Array.from(segmenter.segment(text), (part) => part.segment) : Array.from(text));
+    // Made on first use: the segmenter's data is not loaded before the dialog is drawn.
+    let segmenter;
+    const characters = (text) => {
+        segmenter ??= typeof Intl === 'object' && Intl.Segmenter
+            ? new Intl.Segmenter(undefined, {granularity: 'grapheme'}) : null;
+        return segmenter
+            ? Array.from(segmenter.segment(text), (part) => part.segment) : Array.from(text);
+    };
     const fits = (text, limit) => limit === 0 || characters(text).length <= limit;
 
     // The text with the invisible characters gone, and where the caret then lies.

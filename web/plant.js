@@ -18,8 +18,8 @@
     const rowsBox = byId('plant-rows');
     const table = byId('plant-table');
 
-    // The table shows this many rows at most; the saved output holds every row.
-    const SHOWN_ROWS = 20000;
+    // The table lists this many rows at most; the saved output holds every row.
+    const SHOWN_ROWS = 1000000;
     // Bytes read per slice, and the work done between two chances for the page to draw.
     const SLICE_BYTES = 128 * 1024;
     const SLICE_MS = 24;
@@ -35,10 +35,55 @@
         channel.port2.postMessage(null);
     });
 
-    // Reads the output's text as it comes into rows of fields, as a spreadsheet reads it:
-    // fields split by the separator, quoted fields with doubled quotes, records ended by
-    // CR LF, LF or CR. Keeps the first `limit` rows (the header included). A record without
-    // a quote is split at once; one with quotes is read character by character.
+    // Where each record of the output begins, found by one pass over its bytes as they come:
+    // a record ends at CR LF, LF or CR outside quotes. korvel-calc quotes every field that
+    // holds a quote, so a quote outside a quoted field cannot occur and each quote toggles.
+    class RecordStarts {
+        constructor() {
+            this.starts = [0];
+            this.size = 0;
+            this.quoted = false;
+            this.afterCr = false;
+        }
+        add(bytes) {
+            const starts = this.starts;
+            let quoted = this.quoted;
+            let afterCr = this.afterCr;
+            const base = this.size;
+            for (let i = 0; i < bytes.length; ++i) {
+                const b = bytes[i];
+                if (afterCr) {
+                    afterCr = false;
+                    if (b === 0x0A) {
+                        starts[starts.length - 1] = base + i + 1;
+                        continue;
+                    }
+                }
+                if (b === 0x22) {
+                    quoted = !quoted;
+                } else if (!quoted && (b === 0x0A || b === 0x0D)) {
+                    starts.push(base + i + 1);
+                    afterCr = b === 0x0D;
+                }
+            }
+            this.quoted = quoted;
+            this.afterCr = afterCr;
+            this.size += bytes.length;
+        }
+        // The number of records; a record's bytes run from starts[i] to starts[i + 1].
+        get count() {
+            return this.starts[this.starts.length - 1] === this.size
+                ? this.starts.length - 1 : this.starts.length;
+        }
+        end(record) {
+            return record + 1 < this.starts.length ? this.starts[record + 1] : this.size;
+        }
+    }
+
+    // Reads records of the output into rows of fields, as a spreadsheet reads it: fields
+    // split by the separator, quoted fields with doubled quotes, records ended by CR LF, LF or
+    // CR. Keeps the first `limit` rows. A record without a quote is split at once; one with
+    // quotes is read a field at a time.
     class OutputRows {
         constructor(limit) {
             this.limit = limit;
@@ -151,10 +196,11 @@
 
     // The rows as a table: the header as given, a row's outcome as its class (a fault, a
     // message, a result), a note flagged with ※. Only the rows in view (and a few around
-    // them) are in the document, every row one fixed height, so that a long list scrolls as
-    // quickly as a short one.
+    // them) are in the document, read back from the saved output as they come into view,
+    // every row one fixed height, so that a list of a million rows scrolls as a short one.
     const ROW_HEIGHT = 20;
-    let shown = {header: [], body: [], outcomeAt: -1, notesAt: -1};
+    let shown = null;  // {blob, records, separator, outcomeAt, notesAt, rows}
+    let drawing = 0;
     function rowHtml(row, index) {
         const outcome = row[shown.outcomeAt] ?? '';
         const cells = row.map((field, at) => {
@@ -167,24 +213,38 @@
         }).join('');
         return `<tr class="outcome-${escape(outcome)}"><th scope="row">${index + 1}</th>${cells}</tr>`;
     }
-    function drawRows() {
-        const {body} = shown;
-        const view = rowsBox.clientHeight || 400;
-        const first = Math.max(0, Math.floor(rowsBox.scrollTop / ROW_HEIGHT) - 10);
-        const last = Math.min(body.length, first + Math.ceil(view / ROW_HEIGHT) + 20);
-        const lines = [];
-        for (let i = first; i < last; ++i) {
-            lines.push(rowHtml(body[i], i));
+    // The records from `first` up to `last` (the header is record 0) as rows of fields.
+    async function readRecords(first, last) {
+        const {blob, records} = shown;
+        const bytes = await blob.slice(records.starts[first], records.end(last - 1)).arrayBuffer();
+        const rows = new OutputRows(Infinity);
+        rows.separator = shown.separator;
+        // The header's bytes may begin with a byte-order mark, which the reader drops.
+        rows.add(new Uint8Array(bytes), true);
+        return rows.rows;
+    }
+    async function drawRows() {
+        if (shown === null) {
+            return;
         }
-        tableBody.innerHTML = lines.join('');
+        const mine = ++drawing;
+        const total = shown.rows;
+        const view = rowsBox.clientHeight || 400;
+        const first = Math.min(total, Math.max(0, Math.floor(rowsBox.scrollTop / ROW_HEIGHT) - 10));
+        const last = Math.min(total, first + Math.ceil(view / ROW_HEIGHT) + 20);
+        const rows = last > first ? await readRecords(first + 1, last + 1) : [];
+        if (mine !== drawing) {
+            return;  // scrolled on meanwhile: a later drawing shows the rows now in view
+        }
+        tableBody.innerHTML = rows.map((row, i) => rowHtml(row, first + i)).join('');
         // The rows out of view, as two empty rows of their height (set through the style
         // object: the page's policy refuses style attributes).
-        for (const [rows, place] of [[first, 'afterbegin'], [body.length - last, 'beforeend']]) {
-            if (rows > 0) {
+        for (const [count, place] of [[first, 'afterbegin'], [total - last, 'beforeend']]) {
+            if (count > 0) {
                 const spacer = document.createElement('tr');
                 spacer.className = 'spacer';
                 spacer.setAttribute('aria-hidden', 'true');
-                spacer.style.height = `${rows * ROW_HEIGHT}px`;
+                spacer.style.height = `${count * ROW_HEIGHT}px`;
                 tableBody.insertAdjacentElement(place, spacer);
             }
         }
@@ -192,23 +252,32 @@
     const tableBody = document.createElement('tbody');
     rowsBox.addEventListener('scroll', () => requestAnimationFrame(drawRows));
 
-    function showRows(rows, total) {
-        const [header = [], ...body] = rows;
-        shown = {header, body, outcomeAt: header.indexOf('outcome'),
-            notesAt: header.indexOf('notes')};
-        const columns = header.map((name) => `<col class="column-${escape(name)}">`).join('');
+    async function showRows(blob, records) {
+        const header = (await (async () => {
+            const bytes = await blob.slice(0, records.end(0)).arrayBuffer();
+            const reader = new OutputRows(1);
+            reader.add(new Uint8Array(bytes), true);
+            return reader;
+        })());
+        const names = header.rows[0] ?? [];
+        // A browser cannot lay out a table of many millions of rows: the first million show.
+        const rows = Math.min(records.count - 1, SHOWN_ROWS);
+        shown = {blob, records, separator: header.separator, rows,
+            outcomeAt: names.indexOf('outcome'), notesAt: names.indexOf('notes')};
+        const columns = names.map((name) => `<col class="column-${escape(name)}">`).join('');
         table.innerHTML = `<colgroup><col class="column-number">${columns}</colgroup>` +
-            `<thead><tr><th scope="col">#</th>${header.map((name) =>
+            `<thead><tr><th scope="col">#</th>${names.map((name) =>
                 `<th scope="col">${escape(name)}</th>`).join('')}</tr></thead>`;
         table.append(tableBody);
-        if (total > body.length) {
-            table.createCaption().textContent = `表中列出前 ${body.length} 行，共 ${total} 行；` +
-                `保存的结果包含全部行。 / The table lists the first ${body.length} of ${total} ` +
-                'rows; the saved output holds them all.';
+        tableBody.replaceChildren();
+        if (records.count - 1 > rows) {
+            table.createCaption().textContent = `表中列出前 ${rows} 行，共 ${records.count - 1} ` +
+                `行；保存的结果包含全部行。 / The table lists the first ${rows} of ` +
+                `${records.count - 1} rows; the saved output holds them all.`;
         }
         rowsBox.hidden = false;
         rowsBox.scrollTop = 0;
-        drawRows();
+        await drawRows();
     }
 
     // What the output is saved as: the list's name with "-korvel" before its extension.
@@ -252,7 +321,7 @@
             parts = [];
             partsSize = 0;
         };
-        const rows = new OutputRows(SHOWN_ROWS + 1);
+        const records = new RecordStarts();
         const take = () => {
             const bytes = run.take();
             if (bytes.length > 0) {
@@ -261,7 +330,7 @@
                 if (partsSize >= BLOB_BYTES) {
                     keep();
                 }
-                rows.add(bytes);
+                records.add(bytes);
             }
         };
         let going = true;
@@ -285,7 +354,6 @@
         const whole = going && run.finish();
         take();
         keep();
-        rows.add(new Uint8Array(0), true);
         progressLine.hidden = true;
         const fault = run.fault();
         if (!whole) {
@@ -295,8 +363,12 @@
         }
         status.classList.remove('fault');
         const summary = run.summary();
-        showRows(rows.rows, summary.rows);
-        saved = {blob: new Blob(output, {type: 'text/csv'}), name: outputName(file.name)};
+        const blob = new Blob(output, {type: 'text/csv'});
+        await showRows(blob, records);
+        if (mine !== generation) {
+            return;
+        }
+        saved = {blob, name: outputName(file.name)};
         saveLine.hidden = false;
         const seconds = ((performance.now() - started) / 1000).toFixed(2);
         status.textContent = `${file.name}：${summary.rows} 行，${summary.faultyRows} 行无法计算，` +

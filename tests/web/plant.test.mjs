@@ -183,17 +183,18 @@ describe('the plant list', () => {
             assert.ok(drawn > 3, `the page drew ${drawn} frames while reading`);
             assert.ok(progress.some((value) => value > 0 && value < 1),
                 `a progress between start and end: ${progress}`);
-            // The table holds the rows in view only, scrolls to any of those it lists, and
-            // says how many it lists of how many.
+            // The table holds the rows in view only, and scrolls to any of them.
             assert.ok(await page.$$eval('#plant-table tbody tr:not(.spacer)', (r) => r.length) < 200);
-            const caption = await page.textContent('#plant-table caption');
-            const [, listed, total] = /first (\d+) of (\d+) rows/.exec(caption);
-            assert.equal(Number(total), lines.length - 1);
             await page.$eval('#plant-rows', (box) => { box.scrollTop = box.scrollHeight; });
             await page.waitForFunction((last) => {
                 const rows = document.querySelectorAll('#plant-table tbody tr:not(.spacer) th');
-                return rows.length > 0 && rows[rows.length - 1].textContent === last;
-            }, listed);
+                return rows.length > 0 && rows[rows.length - 1].textContent === String(last);
+            }, lines.length - 1);
+            const lastRow = await page.$$eval('#plant-table tbody tr:not(.spacer)', (rows) =>
+                Array.from(rows[rows.length - 1].cells, (cell) => cell.textContent));
+            const lastLine = calc(file, false).output.toString('utf8').trimEnd().split('\n')
+                .pop().split(',');
+            assert.deepEqual(lastRow.slice(1, 7), lastLine.slice(0, 6), 'the list\'s last row');
         } finally {
             fs.rmSync(folder, { recursive: true, force: true });
         }
