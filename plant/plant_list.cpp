@@ -43,25 +43,26 @@ std::string Hex(unsigned char byte) {
 // The output: buffered, handed to the sink in blocks; after the first refusal, nothing more.
 class Output {
   public:
-    explicit Output(Sink& sink) : sink_(sink), buffer_(kOutputBlock) {}
+    // The buffer is not filled first: only the bytes written are touched.
+    explicit Output(Sink& sink) : sink_(sink), buffer_(new char[kOutputBlock]) {}
 
     void SetSeparator(char separator) { separator_ = separator; }
     char separator() const { return separator_; }
 
     void Raw(std::string_view bytes) {
-        if (bytes.size() <= buffer_.size() - used_) {
-            std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+        if (bytes.size() <= kOutputBlock - used_) {
+            std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
             used_ += bytes.size();
             return;
         }
         if (!Flush()) {
             return;
         }
-        if (bytes.size() >= buffer_.size()) {
+        if (bytes.size() >= kOutputBlock) {
             failed_ = !sink_(bytes);
             return;
         }
-        std::memcpy(buffer_.data(), bytes.data(), bytes.size());
+        std::memcpy(buffer_.get(), bytes.data(), bytes.size());
         used_ = bytes.size();
     }
     void Separator() { Raw(std::string_view(&separator_, 1)); }
@@ -93,7 +94,7 @@ class Output {
 
     bool Flush() {
         if (!failed_ && used_ > 0) {
-            failed_ = !sink_(std::string_view(buffer_.data(), used_));
+            failed_ = !sink_(std::string_view(buffer_.get(), used_));
         }
         used_ = 0;
         return !failed_;
@@ -102,7 +103,7 @@ class Output {
 
   private:
     Sink& sink_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     bool failed_ = false;
     char separator_ = ',';
@@ -305,6 +306,9 @@ bool Run::State::Feed(std::string_view bytes, bool last) {
         return false;
     }
     if (!decided_) {
+        if (lookahead_.empty()) {
+            lookahead_.reserve(kLookahead);  // grown once, not block by block
+        }
         lookahead_.append(bytes);
         if (lookahead_.size() < kLookahead && !last) {
             return true;
