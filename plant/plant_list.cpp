@@ -314,7 +314,7 @@ bool Run::State::Feed(std::string_view bytes, bool last) {
             return true;
         }
         if (!Decide(last)) {
-            return false;
+            return !stopped_;  // stopped, or a character cut off at the end: more is needed
         }
         std::string lookahead = std::move(lookahead_);
         lookahead_ = std::string();
@@ -332,7 +332,8 @@ bool Run::State::Feed(std::string_view bytes, bool last) {
 
 // Tells the encoding from the byte-order mark, else from the first block: UTF-8 when it is,
 // GB18030 when it is not. The mark is taken off; the output gets one of its own unless the
-// input was plain UTF-8.
+// input was plain UTF-8. False when the run stops, or when the block ends in what may be the
+// start of a UTF-8 character: then it waits for the next bytes.
 bool Run::State::Decide(bool last) {
     decided_ = true;
     std::string_view head = lookahead_;
@@ -351,7 +352,11 @@ bool Run::State::Decide(bool last) {
         // A character cut off at the end of the block is no fault yet.
         const bool cutOff = !last && bad != std::string_view::npos && head.size() - bad < 4 &&
                             static_cast<unsigned char>(head[bad]) >= 0xC2;
-        if (bad != std::string_view::npos && !cutOff) {
+        if (cutOff) {
+            decided_ = false;  // told with the next bytes
+            return false;
+        }
+        if (bad != std::string_view::npos) {
             summary_.encoding = Encoding::Gb18030;
             if (gb18030_ == nullptr) {
                 const std::string_view before = head.substr(0, bad);
