@@ -1,13 +1,18 @@
 // libFuzzer harness for the batch tool's plant lists: any bytes go into RunCsv (through
 // in-memory files, as the program hands it its files), and either a clean error comes back
 // with no output at all, or the output is a CSV with one row per input row, every input
-// field intact, and the six outcome columns after them. The same bytes under --strict give
-// the same output when no field was noted as read only in part, and no output when one was.
+// field intact, and the seven outcome columns after them (a row of another width than the
+// header's with the outcome "fault"). The same bytes under --strict give the same output
+// when no field was noted as read only in part, and no output when one was.
 //
 // The input and the output are read back with a parser of its own here, written from the
-// format the tool accepts (RFC 4180 as spreadsheets write it, plus: LF, CR LF and a lone CR
-// all end a line, empty lines are no records, and a quote inside an unquoted field is taken
-// as written), so a fault in the tool's reader cannot hide itself.
+// format the tool accepts (RFC 4180 as spreadsheets write it, with commas or tabs, plus: LF,
+// CR LF and a lone CR all end a line, empty lines are no records, and a quote inside an
+// unquoted field is taken as written), after decoding the input as the tool is documented to
+// (a byte-order mark of UTF-8 or UTF-16, else UTF-8 where it is, else GB18030 by the C
+// library's iconv), and with a model of its own of the header names: a fault in the tool's
+// reader cannot hide itself.
+#include <iconv.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -26,10 +31,12 @@
 #include <vector>
 
 #include "calc/calculation.h"
+#include "calc/fields.h"
 #include "calc/numbers.h"
 #include "cli/batch.h"
-#include "cli/csv.h"
 #include "fuzz/require.h"
+#include "plant/columns.h"
+#include "plant/notes.h"
 
 namespace {
 
@@ -55,7 +62,7 @@ std::string_view LineEnd(std::string_view s, std::size_t i) {
 
 // The records of a text, or nothing when a quoted field is never closed or text follows
 // its closing quote.
-std::optional<std::vector<Record>> Parse(std::string_view s) {
+std::optional<std::vector<Record>> Parse(std::string_view s, char separator) {
     std::vector<Record> records;
     std::size_t i = 0;
     while (i < s.size()) {
@@ -83,11 +90,11 @@ std::optional<std::vector<Record>> Parse(std::string_view s) {
                     }
                     field.push_back(s[i++]);
                 }
-                if (i < s.size() && s[i] != ',' && !LineEndAt(s, i)) {
+                if (i < s.size() && s[i] != separator && !LineEndAt(s, i)) {
                     return std::nullopt;
                 }
             } else {
-                while (i < s.size() && s[i] != ',' && !LineEndAt(s, i)) {
+                while (i < s.size() && s[i] != separator && !LineEndAt(s, i)) {
                     field.push_back(s[i++]);
                 }
             }
@@ -96,7 +103,7 @@ std::optional<std::vector<Record>> Parse(std::string_view s) {
                 record.ending = "";
                 break;
             }
-            if (s[i] == ',') {
+            if (s[i] == separator) {
                 ++i;
                 continue;
             }
@@ -150,39 +157,130 @@ bool IsUtf8(std::string_view s) {
     return true;
 }
 
-constexpr std::array<std::string_view, 6> kInputNames = {"width",  "speed",    "diameter",
-                                                         "length", "capacity", "lift"};
-constexpr std::array<std::string_view, 6> kOutputNames = {"outcome",  "rule",      "message",
-                                                          "power_kw", "torque_nm", "force_n"};
+constexpr std::array<std::string_view, 7> kOutputNames = {
+    "outcome", "rule", "message", "power_kw", "torque_nm", "force_n", "notes"};
 
-// The header's field index of each input column (blanks around a name and the letter case
-// do not count), or nothing unless each appears exactly once.
-std::optional<std::array<std::size_t, 6>> InputColumns(const std::vector<std::string>& header) {
-    std::array<std::size_t, 6> column{};
-    for (std::size_t c = 0; c < kInputNames.size(); ++c) {
-        std::size_t found = 0;
-        for (std::size_t i = 0; i < header.size(); ++i) {
-            std::string name = header[i];
-            while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) {
-                name.pop_back();
-            }
-            const std::size_t first = name.find_first_not_of(" \t");
-            name.erase(0, first == std::string::npos ? name.size() : first);
-            for (char& ch : name) {
-                if (ch >= 'A' && ch <= 'Z') {
-                    ch = static_cast<char>(ch - 'A' + 'a');
-                }
-            }
-            if (name == kInputNames[c]) {
-                ++found;
-                column[c] = i;
-            }
+// What the model makes of a header field: an input column with the power of ten of its unit
+// (3 for metres in a millimetre field), a field of the user's own, a unit the column does
+// not take, or a name beyond the model (blanks other than ASCII ones, full-width letters):
+// then the model asks nothing of the tool.
+struct ModelColumn {
+    enum class Kind { Input, Other, BadUnit, Unsure } kind = Kind::Other;
+    std::size_t field = 0;
+    int scale = 0;
+};
+
+// The names of a field: korvel-calc's own, the window's caption, the engineers' synonyms.
+std::vector<std::string_view> NamesOf(const korvel::FieldRecord& field) {
+    std::vector<std::string_view> names = {field.name, field.caption};
+    for (const korvel::plant::Synonym& synonym : korvel::plant::kSynonyms) {
+        if (synonym.field == field.field) {
+            names.push_back(synonym.name);
         }
-        if (found != 1) {
+    }
+    return names;
+}
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+// A header field by the documented grammar: blanks and Latin letter case aside, a base name,
+// then nothing, a unit in brackets "()" "（）" "[]", or a unit after "/" or "_" (only a
+// unit of length, speed or mass flow there: "length_note" is a column of the user's own).
+ModelColumn ReadName(std::string_view raw) {
+    std::string name;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == ' ' || raw[i] == '\t') {
+            continue;
+        }
+        name += raw[i];
+    }
+    // Full-width brackets made ASCII; any other full-width form or odd blank is beyond the
+    // model.
+    for (const auto& [wide, narrow] :
+         {std::pair<std::string_view, std::string_view>{"（", "("}, {"）", ")"}}) {
+        for (std::size_t at = name.find(wide); at != std::string::npos; at = name.find(wide)) {
+            name.replace(at, wide.size(), narrow);
+        }
+    }
+    for (const std::string_view odd : {"\xEF\xBC", "\xEF\xBD", "\xE3\x80", "\xC2\xA0"}) {
+        if (name.find(odd) != std::string::npos) {
+            return {ModelColumn::Kind::Unsure};
+        }
+    }
+    name = Lower(name);
+    constexpr std::array<std::string_view, 16> kUnits = {
+        "mm",  "cm",    "dm",   "m",      "km",  "in",   "inch", "ft",
+        "m/s", "m/min", "km/h", "ft/min", "t/h", "kg/s", "kg/h", "t/d"};
+    for (const korvel::FieldRecord& field : korvel::kFields) {
+        for (const std::string_view base : NamesOf(field)) {
+            const std::string lowerBase = Lower(base);
+            if (!name.starts_with(lowerBase)) {
+                continue;
+            }
+            std::string rest = name.substr(lowerBase.size());
+            std::string unit;
+            if (rest.empty()) {
+            } else if (rest.size() >= 2 && ((rest.front() == '(' && rest.back() == ')') ||
+                                            (rest.front() == '[' && rest.back() == ']'))) {
+                unit = rest.substr(1, rest.size() - 2);
+            } else if (rest.front() == '/' || rest.front() == '_') {
+                unit = rest.substr(1);
+                std::replace(unit.begin(), unit.end(), '_', '/');
+                if (std::find(kUnits.begin(), kUnits.end(), unit) == kUnits.end()) {
+                    continue;
+                }
+            } else {
+                continue;
+            }
+            std::replace(unit.begin(), unit.end(), '_', '/');
+            const std::size_t index = korvel::Index(field.field);
+            if (unit.empty() || unit == field.typedUnit) {
+                return {ModelColumn::Kind::Input, index, 0};
+            }
+            if (field.typedUnit == "mm" && unit == "m") {
+                return {ModelColumn::Kind::Input, index, 3};
+            }
+            return {ModelColumn::Kind::BadUnit};
+        }
+    }
+    return {ModelColumn::Kind::Other};
+}
+
+struct Columns {
+    std::array<std::size_t, 6> at{};
+    std::array<int, 6> scale{};
+};
+
+// The header's field index of each input column, or nothing unless each appears exactly
+// once, no unit is refused and no name is beyond the model.
+std::optional<Columns> InputColumns(const std::vector<std::string>& header) {
+    Columns columns;
+    std::array<std::size_t, 6> found{};
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const ModelColumn column = ReadName(header[i]);
+        if (column.kind == ModelColumn::Kind::BadUnit || column.kind == ModelColumn::Kind::Unsure) {
+            return std::nullopt;
+        }
+        if (column.kind == ModelColumn::Kind::Input) {
+            ++found[column.field];
+            columns.at[column.field] = i;
+            columns.scale[column.field] = column.scale;
+        }
+    }
+    for (const std::size_t count : found) {
+        if (count != 1) {
             return std::nullopt;
         }
     }
-    return column;
+    return columns;
 }
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -191,23 +289,119 @@ bool StartsWithBom(std::string_view s) {
     return s.substr(0, kBom.size()) == kBom;
 }
 
-// Whether the tool must take this input: well-formed, UTF-8, a header naming the six
-// columns once each, and every row as wide as the header.
-bool MustBeAccepted(std::string_view input) {
-    if (!IsUtf8(input)) {
-        return false;
+// The input as text, as the tool is documented to decode it, and whether it was plain UTF-8;
+// nothing when it does not decode.
+struct Decoded {
+    std::string text;
+    bool plainUtf8 = false;
+};
+
+std::optional<std::string> FromUtf16(std::string_view bytes, bool little) {
+    if (bytes.size() % 2 != 0) {
+        return std::nullopt;
     }
-    const std::optional<std::vector<Record>> records =
-        Parse(input.substr(StartsWithBom(input) ? kBom.size() : 0));
-    if (!records || records->empty() || !InputColumns(records->front().fields)) {
-        return false;
-    }
-    for (const Record& record : *records) {
-        if (record.fields.size() != records->front().fields.size()) {
-            return false;
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        auto unit = [&](std::size_t at) {
+            const auto a = static_cast<unsigned char>(bytes[at]);
+            const auto b = static_cast<unsigned char>(bytes[at + 1]);
+            return static_cast<std::uint32_t>(little ? a | (b << 8U) : (a << 8U) | b);
+        };
+        std::uint32_t code = unit(i);
+        if (code >= 0xDC00 && code <= 0xDFFF) {
+            return std::nullopt;
+        }
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            if (i + 4 > bytes.size() || unit(i + 2) < 0xDC00 || unit(i + 2) > 0xDFFF) {
+                return std::nullopt;
+            }
+            code = 0x10000 + ((code - 0xD800) << 10U) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        }
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6U));
+            out += static_cast<char>(0x80 | (code & 0x3FU));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12U));
+            out += static_cast<char>(0x80 | ((code >> 6U) & 0x3FU));
+            out += static_cast<char>(0x80 | (code & 0x3FU));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18U));
+            out += static_cast<char>(0x80 | ((code >> 12U) & 0x3FU));
+            out += static_cast<char>(0x80 | ((code >> 6U) & 0x3FU));
+            out += static_cast<char>(0x80 | (code & 0x3FU));
         }
     }
-    return true;
+    return out;
+}
+
+std::optional<std::string> FromGb18030(std::string_view bytes) {
+    const iconv_t descriptor = iconv_open("UTF-8", "GB18030");
+    Require(descriptor != reinterpret_cast<iconv_t>(-1), "no GB18030 in iconv");
+    std::string in(bytes);
+    std::string out(in.size() * 4 + 16, '\0');
+    char* from = in.data();
+    std::size_t fromLeft = in.size();
+    char* to = out.data();
+    std::size_t toLeft = out.size();
+    const std::size_t result = iconv(descriptor, &from, &fromLeft, &to, &toLeft);
+    iconv_close(descriptor);
+    if (result == static_cast<std::size_t>(-1) || fromLeft != 0) {
+        return std::nullopt;
+    }
+    out.resize(out.size() - toLeft);
+    return out;
+}
+
+std::optional<Decoded> Decode(std::string_view input) {
+    std::optional<std::string> text;
+    bool plain = false;
+    if (StartsWithBom(input)) {
+        if (IsUtf8(input.substr(kBom.size()))) {
+            text = std::string(input.substr(kBom.size()));
+        }
+    } else if (input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF")) {
+        text = FromUtf16(input.substr(2), input[0] == '\xFF');
+    } else if (IsUtf8(input)) {
+        text = std::string(input);
+        plain = true;
+    } else {
+        text = FromGb18030(input);
+    }
+    if (!text || StartsWithBom(*text)) {
+        return std::nullopt;  // undecodable, or a second byte-order mark
+    }
+    return Decoded{std::move(*text), plain};
+}
+
+// The separator of a header line the model is sure of: the only one of comma and tab in it.
+std::optional<char> SeparatorOf(std::string_view text) {
+    std::size_t start = text.find_first_not_of("\r\n");
+    start = start == std::string_view::npos ? text.size() : start;
+    const std::string_view line = text.substr(start, text.find_first_of("\r\n", start) - start);
+    const bool tabs = line.find('\t') != std::string_view::npos;
+    const bool commas = line.find(',') != std::string_view::npos;
+    if (tabs && commas) {
+        return std::nullopt;
+    }
+    return tabs ? '\t' : ',';
+}
+
+// Whether the tool must take this input: it decodes, is well-formed with a separator the
+// model is sure of, and has a header naming the six columns once each.
+bool MustBeAccepted(std::string_view input) {
+    const std::optional<Decoded> decoded = Decode(input);
+    if (!decoded) {
+        return false;
+    }
+    const std::optional<char> separator = SeparatorOf(decoded->text);
+    if (!separator) {
+        return false;
+    }
+    const std::optional<std::vector<Record>> records = Parse(decoded->text, *separator);
+    return records && !records->empty() && InputColumns(records->front().fields);
 }
 
 void RequireFiniteNumber(std::string_view text, const char* what) {
@@ -219,16 +413,17 @@ void RequireFiniteNumber(std::string_view text, const char* what) {
 
 // The appended columns of one row against a calculation of the row's own six texts.
 void RequireOutcomeColumns(const std::vector<std::string>& row, std::size_t at,
-                           const std::array<std::size_t, 6>& column) {
-    const korvel::InputTexts texts{
-        .width = row[column[0]],
-        .speed = row[column[1]],
-        .diameter = row[column[2]],
-        .length = row[column[3]],
-        .capacity = row[column[4]],
-        .lift = row[column[5]],
-    };
-    const korvel::Calculation calculation = korvel::Calculate(texts);
+                           const Columns& columns) {
+    std::array<std::string, 6> scaled;
+    std::array<std::string_view, 6> byField{};
+    for (std::size_t f = 0; f < byField.size(); ++f) {
+        const std::string& text = row[columns.at[f]];
+        scaled[f] = columns.scale[f] == 3 && !text.empty()
+                        ? korvel::plant::MetresToMillimetres(text)
+                        : text;
+        byField[f] = scaled[f];
+    }
+    const korvel::Calculation calculation = korvel::Calculate(korvel::TextsOf(byField));
     const std::string& outcome = row[at];
     const std::string& rule = row[at + 1];
     const std::string& message = row[at + 2];
@@ -266,35 +461,44 @@ void RequireOutcomeColumns(const std::vector<std::string>& row, std::size_t at,
 }
 
 void RequireFaithfulOutput(std::string_view input, std::string_view output) {
-    const bool bom = StartsWithBom(input);
-    Require(StartsWithBom(output) == bom, "the output does not keep the byte-order mark");
-    Require(IsUtf8(output), "the output is not UTF-8");
-    const std::optional<std::vector<Record>> in = Parse(input.substr(bom ? kBom.size() : 0));
+    const std::optional<Decoded> decoded = Decode(input);
+    Require(decoded.has_value(), "accepted an input that does not decode");
+    Require(StartsWithBom(output) == !decoded->plainUtf8,
+            "the output has a byte-order mark unless the input was plain UTF-8, and only then");
+    const std::string_view text = std::string_view(output).substr(StartsWithBom(output) ? 3 : 0);
+    Require(IsUtf8(text), "the output is not UTF-8");
+    const std::optional<char> separator = SeparatorOf(decoded->text);
+    if (!separator) {
+        return;  // the model cannot tell the separator: it asks no more
+    }
+    const std::optional<std::vector<Record>> in = Parse(decoded->text, *separator);
     Require(in.has_value(), "accepted an input that is not well-formed CSV");
-    const std::optional<std::vector<Record>> out = Parse(output.substr(bom ? kBom.size() : 0));
+    const std::optional<std::vector<Record>> out = Parse(text, *separator);
     Require(out.has_value(), "the output is not well-formed CSV");
     Require(!in->empty(), "accepted an input without a header");
     Require(out->size() == in->size(), "the output has another number of rows than the input");
 
-    const std::optional<std::array<std::size_t, 6>> column = InputColumns(in->front().fields);
-    Require(column.has_value(), "accepted a header without the six columns once each");
+    const std::optional<Columns> columns = InputColumns(in->front().fields);
     const std::string_view lineEnd = in->front().ending.empty() ? "\n" : in->front().ending;
     const std::size_t width = in->front().fields.size();
     for (std::size_t r = 0; r < in->size(); ++r) {
         const std::vector<std::string>& given = (*in)[r].fields;
         const std::vector<std::string>& written = (*out)[r].fields;
-        Require(given.size() == width, "accepted a row whose width differs from the header's");
-        Require(written.size() == width + kOutputNames.size(), "output row of the wrong width");
-        for (std::size_t f = 0; f < width; ++f) {
-            Require(written[f] == given[f], "an input field changed on its way out", given[f]);
+        const std::size_t kept = std::max(width, given.size());
+        Require(written.size() == kept + kOutputNames.size(), "output row of the wrong width");
+        for (std::size_t f = 0; f < kept; ++f) {
+            Require(written[f] == (f < given.size() ? given[f] : ""),
+                    "an input field changed on its way out", f < given.size() ? given[f] : "");
         }
         Require((*out)[r].ending == lineEnd, "output row not ended by the header's line ending");
         if (r == 0) {
             for (std::size_t k = 0; k < kOutputNames.size(); ++k) {
                 Require(written[width + k] == kOutputNames[k], "output header", written[width + k]);
             }
-        } else {
-            RequireOutcomeColumns(written, width, *column);
+        } else if (given.size() != width) {
+            Require(written[kept] == "fault", "a row of another width without the outcome fault");
+        } else if (columns) {
+            RequireOutcomeColumns(written, width, *columns);
         }
     }
 }
@@ -311,7 +515,7 @@ std::size_t CountLines(std::string_view s) {
 // An in-memory file holding `bytes`, read from its start.
 int MemoryFile(std::string_view bytes) {
     const int fd = ::memfd_create("csv_fuzz", MFD_CLOEXEC);
-    Require(fd >= 0 && korvel::csv::WriteAll(fd, bytes) == 0 && ::lseek(fd, 0, SEEK_SET) == 0,
+    Require(fd >= 0 && korvel::batch::WriteAll(fd, bytes) == 0 && ::lseek(fd, 0, SEEK_SET) == 0,
             "cannot make an in-memory file");
     return fd;
 }
@@ -339,12 +543,14 @@ Run RunCsv(std::string_view input, bool strict) {
     const int in = MemoryFile(input);
     const int out = MemoryFile({});
     Run run;
-    run.error = korvel::batch::RunCsv({in, "plants.csv"}, {out, "<stdout>"}, {.strict = strict},
-                                      [&](const korvel::batch::BatchError& note) {
-                                          Require(note.file == "plants.csv" && note.line >= 1,
-                                                  "a note without its place", note.message);
-                                          ++run.notes;
-                                      });
+    run.error = korvel::batch::RunCsv(
+                    {in, "plants.csv"}, {{out, "<stdout>"}, {}}, {.strict = strict},
+                    [&](korvel::plant::NoticeKind kind, const korvel::batch::BatchError& note) {
+                        Require(note.file == "plants.csv" && note.line >= 1,
+                                "a note without its place", note.message);
+                        run.notes += kind != korvel::plant::NoticeKind::RowFault;
+                    })
+                    .error;
     run.output = Contents(out);
     ::close(in);
     ::close(out);

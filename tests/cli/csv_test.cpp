@@ -1,18 +1,28 @@
-// The CSV reader and writer of korvel-calc, and the batch run driven through the entry point
-// the program uses, on in-memory files (memfd) in place of the user's files.
+// The plant-list core's record reader, its header names and units, the core fed a list in
+// every encoding and separator it reads, and korvel-calc's batch run driven through the entry
+// point the program uses, on in-memory files (memfd) in place of the user's files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "calc/fields.h"
+#include "calc/numbers.h"
 #include "cli/batch.h"
-#include "cli/csv.h"
+#include "cli/gb18030_iconv.h"
+#include "plant/columns.h"
+#include "plant/notes.h"
+#include "plant/plant_list.h"
+#include "plant/records.h"
 
 namespace korvel {
 namespace {
@@ -22,7 +32,7 @@ class MemoryFile {
   public:
     explicit MemoryFile(std::string_view bytes = {}) : fd_(::memfd_create("test", MFD_CLOEXEC)) {
         EXPECT_GE(fd_, 0);
-        EXPECT_EQ(csv::WriteAll(fd_, bytes), 0);
+        EXPECT_EQ(batch::WriteAll(fd_, bytes), 0);
         ::lseek(fd_, 0, SEEK_SET);
     }
     ~MemoryFile() { ::close(fd_); }
@@ -55,21 +65,35 @@ using Records = std::vector<std::vector<std::string>>;
 struct ReadBack {
     Records records;
     std::vector<std::string> lineEnds;
-    std::optional<csv::Fault> fault;
+    std::optional<plant::Report> fault;
 };
 
-ReadBack ReadAll(std::string_view text) {
-    const MemoryFile file(text);
-    csv::Reader reader(file.fd());
+// The text handed to the reader in pieces of `piece` bytes, each record taken as soon as it
+// is whole, as the core does.
+ReadBack ReadAll(std::string_view text, std::size_t piece = 7) {
+    plant::Records reader;
+    reader.SetSeparator(',');
+    reader.CheckUtf8(true, 0);
     ReadBack back;
-    while (reader.NextRecord()) {
-        std::vector<std::string>& record = back.records.emplace_back();
-        std::string_view field;
-        while (reader.NextField(field)) {
-            record.emplace_back(field);
+    auto drain = [&] {
+        while (reader.Next()) {
+            std::vector<std::string>& record = back.records.emplace_back();
+            std::string_view field;
+            while (reader.NextField(field)) {
+                record.emplace_back(field);
+            }
+            back.lineEnds.emplace_back(reader.lineEnd());
         }
-        back.lineEnds.emplace_back(reader.lineEnd());
+        return !reader.fault();
+    };
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+        if (!reader.Append(text.substr(at, piece)) || !drain()) {
+            back.fault = reader.fault();
+            return back;
+        }
     }
+    reader.End();
+    drain();
     back.fault = reader.fault();
     return back;
 }
@@ -112,16 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"quoted_empty", "\"\",x\n", {{"", "x"}}},
                     ReadCase{"quote_inside_unquoted", "5\" pipe,a\"b\n", {{"5\" pipe", "a\"b"}}},
                     ReadCase{"empty_lines_skipped", "\n\na\n\r\n\r\rb\n\n", {{"a"}, {"b"}}},
-                    ReadCase{"blank_line_is_a_record", "a\n \n", {{"a"}, {" "}}},
-                    ReadCase{"byte_order_mark_taken_off",
-                             "\xEF\xBB\xBF"
-                             "a,b\n",
-                             {{"a", "b"}}}),
+                    ReadCase{"blank_line_is_a_record", "a\n \n", {{"a"}, {" "}}}),
     [](const testing::TestParamInfo<ReadCase>& param) { return param.param.name; });
 
 TEST(CsvRead, TellsEachRecordsLineEnd) {
-    const ReadBack back = ReadAll("a\nb\r\nc\rd");
-    EXPECT_EQ(back.lineEnds, (std::vector<std::string>{"\n", "\r\n", "\r", ""}));
+    for (const std::size_t piece : {1u, 2u, 100u}) {
+        const ReadBack back = ReadAll("a\nb\r\nc\rd", piece);
+        EXPECT_EQ(back.lineEnds, (std::vector<std::string>{"\n", "\r\n", "\r", ""})) << piece;
+    }
 }
 
 // Records that straddle the reader's blocks: a CR LF split between two reads, a field that
@@ -129,7 +151,7 @@ TEST(CsvRead, TellsEachRecordsLineEnd) {
 TEST(CsvRead, RecordsAcrossBlockBoundaries) {
     for (const std::size_t before : {65534u, 65535u, 65536u, 65537u}) {
         const std::string first(before, 'x');
-        const ReadBack back = ReadAll(first + "\r\ny\r\n");
+        const ReadBack back = ReadAll(first + "\r\ny\r\n", 65536);
         ASSERT_FALSE(back.fault.has_value()) << before;
         EXPECT_EQ(back.records, (Records{{first}, {"y"}})) << before;
         EXPECT_EQ(back.lineEnds, (std::vector<std::string>{"\r\n", "\r\n"})) << before;
@@ -140,7 +162,7 @@ TEST(CsvRead, RecordsAcrossBlockBoundaries) {
         quoted += "ab\"\",";
         content += "ab\",";
     }
-    const ReadBack back = ReadAll("\"" + quoted + "\",z\n" + "next\n");
+    const ReadBack back = ReadAll("\"" + quoted + "\",z\n" + "next\n", 65536);
     ASSERT_FALSE(back.fault.has_value()) << back.fault->message;
     ASSERT_EQ(back.records.size(), 2u);
     EXPECT_TRUE(back.records[0] == (std::vector<std::string>{content, "z"}))
@@ -191,66 +213,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "a quoted field is never closed"}),
     [](const testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
 
-TEST(CsvRead, UnreadableInputIsAFault) {
-    const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(folder, 0);
-    csv::Reader reader(folder);
-    EXPECT_FALSE(reader.NextRecord());
-    ASSERT_TRUE(reader.fault().has_value());
-    EXPECT_EQ(reader.fault()->line, 0u);
-    EXPECT_EQ(reader.fault()->message, "cannot read: Is a directory");
-    ::close(folder);
-}
-
-// Whatever the fields hold, writing them and reading the text back gives them again.
-TEST(CsvRoundTrip, WrittenFieldsReadBackUnchanged) {
-    const Records records = {
-        {"plain", "with,comma", "with \"quotes\"", "line\nbreak", "cr\rlf\r\n"},
-        {"", "", "", "", ""},
-        {" blanks ", "\"", ",", "\n", "一号输送机"},
-        {std::string(100000, '"'), std::string(70000, ','), "end"},
-        {"last"},
-    };
-    for (const std::string_view lineEnd : {"\n", "\r\n", "\r"}) {
-        const MemoryFile file;
-        csv::Writer writer(file.fd());
-        for (const std::vector<std::string>& record : records) {
-            for (std::size_t i = 0; i < record.size(); ++i) {
-                writer.Raw(i > 0 ? "," : "");
-                writer.Field(record[i]);
-            }
-            writer.Raw(lineEnd);
-        }
-        ASSERT_TRUE(writer.Flush());
-        const ReadBack back = ReadAll(file.Contents());
-        ASSERT_FALSE(back.fault.has_value()) << back.fault->message;
-        EXPECT_TRUE(back.records == records) << "line end " << testing::PrintToString(lineEnd);
-    }
-}
-
-TEST(CsvWrite, QuotesOnlyWhatNeedsIt) {
-    const MemoryFile file;
-    csv::Writer writer(file.fd());
-    for (const char* content : {"a b", "", "x,y", "q\"", "c\rd", "e\nf", "中文"}) {
-        writer.Field(content);
-        writer.Raw("|");
-    }
-    ASSERT_TRUE(writer.Flush());
-    EXPECT_EQ(file.Contents(), "a b||\"x,y\"|\"q\"\"\"|\"c\rd\"|\"e\nf\"|中文|");
-}
-
-TEST(CsvWrite, AFailedWriteIsKeptAndNothingFollows) {
-    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(full, 0);
-    csv::Writer writer(full);
-    writer.Raw(std::string(100000, 'x'));
-    EXPECT_EQ(writer.error(), ENOSPC);
-    writer.Raw("more");
-    EXPECT_FALSE(writer.Flush());
-    EXPECT_EQ(writer.error(), ENOSPC);
-    ::close(full);
-}
-
 struct Utf8Case {
     const char* name;
     std::string text;
@@ -265,7 +227,7 @@ void PrintTo(const Utf8Case& c, std::ostream* out) {
 class Utf8 : public testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8, FindsTheFirstInvalidByte) {
-    EXPECT_EQ(csv::FirstInvalidUtf8(GetParam().text), GetParam().firstInvalid);
+    EXPECT_EQ(plant::FirstInvalidUtf8(GetParam().text), GetParam().firstInvalid);
 }
 
 constexpr std::size_t kValid = std::string::npos;
@@ -287,8 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr const char* kHeader = "width,speed,diameter,length,capacity,lift";
 constexpr const char* kWorkedRow = "800,1.6,500,50000,200,5000";
-constexpr const char* kWorkedOut = ",result,,,6.594877,958,3833";
-constexpr const char* kAppended = ",outcome,rule,message,power_kw,torque_nm,force_n";
+constexpr const char* kWorkedOut = ",result,,,6.594877,958,3833,";
+constexpr const char* kAppended = ",outcome,rule,message,power_kw,torque_nm,force_n,notes";
 
 // One batch run over a text, as the program does it.
 struct Outcome {
@@ -301,9 +263,11 @@ Outcome RunText(std::string_view text, batch::Options options = {}) {
     const MemoryFile input(text);
     const MemoryFile output;
     Outcome run;
-    run.error = batch::RunCsv(
-        {input.fd(), "plant.csv"}, {output.fd(), "<stdout>"}, options,
-        [&](const batch::BatchError& note) { run.notes.push_back(batch::Describe(note)); });
+    run.error = batch::RunCsv({input.fd(), "plant.csv"}, {{output.fd(), "<stdout>"}, {}}, options,
+                              [&](plant::NoticeKind, const batch::BatchError& note) {
+                                  run.notes.push_back(batch::Describe(note));
+                              })
+                    .error;
     run.output = output.Contents();
     return run;
 }
@@ -326,17 +290,36 @@ std::string FirstDifference(std::string_view want, std::string_view got) {
            "\n  written  ..." + testing::PrintToString(std::string(got.substr(from, 60)));
 }
 
-TEST(BatchRun, BadRowAtTheEndLeavesNoOutput) {
+// A row of another width among good ones gets its own outcome; every other row is computed.
+TEST(BatchRun, BadRowAmongGoodOnesGetsItsOwnOutcome) {
     std::string input = std::string(kHeader) + "\n";
+    std::string expected = std::string(kHeader) + kAppended + "\n";
     for (int i = 0; i < 100000; ++i) {
         input += std::string(kWorkedRow) + "\n";
+        expected += std::string(kWorkedRow) + kWorkedOut + "\n";
     }
-    input += "800,1.6\n";
+    input += "800,1.6\n" + std::string(kWorkedRow) + ",7,8\n" + kWorkedRow + "\n";
+    expected += "800,1.6,,,,,fault,,\"this row has 2 fields, the header has 6\",,,,\n";
+    expected +=
+        std::string(kWorkedRow) + ",7,8,fault,,\"this row has 8 fields, the header has 6\",,,,\n";
+    expected += std::string(kWorkedRow) + kWorkedOut + "\n";
     const Outcome run = RunText(input);
-    ASSERT_TRUE(run.error.has_value());
-    EXPECT_EQ(batch::Describe(*run.error),
-              "plant.csv:100002: this row has 2 fields, the header has 6");
-    EXPECT_EQ(run.output.size(), 0u);
+    ASSERT_FALSE(run.error.has_value()) << batch::Describe(*run.error);
+    EXPECT_EQ(FirstDifference(expected, run.output), "");
+    EXPECT_EQ(run.notes, (std::vector<std::string>{
+                             "plant.csv:100002: this row has 2 fields, the header has 6",
+                             "plant.csv:100003: this row has 8 fields, the header has 6"}));
+}
+
+TEST(BatchRun, UnreadableInputIsAFault) {
+    const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const MemoryFile output;
+    const auto outcome =
+        batch::RunCsv({folder, "here"}, {{output.fd(), "<stdout>"}, {}}, {}, nullptr);
+    ::close(folder);
+    ASSERT_TRUE(outcome.error.has_value());
+    EXPECT_EQ(batch::Describe(*outcome.error), "here: cannot read: Is a directory");
 }
 
 // Output far beyond one block of the writer arrives whole and in order.
@@ -358,7 +341,7 @@ TEST(BatchRun, FailedWriteIsReported) {
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     const auto error =
-        batch::RunCsv({input.fd(), "plant.csv"}, {full, "<stdout>"}, {}, [](const auto&) {});
+        batch::RunCsv({input.fd(), "plant.csv"}, {{full, "<stdout>"}, {}}, {}, nullptr).error;
     ::close(full);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(batch::Describe(*error), "<stdout>: cannot write: No space left on device");
@@ -370,7 +353,8 @@ TEST(BatchRun, InnerQuotesOfAnInputColumnAreUnescapedBeforeTheCalculation) {
         RunText(std::string(kHeader) + "\n800,\"1.6\"\"\",500,50000,200,\"5000\"\n");
     ASSERT_FALSE(run.error.has_value()) << batch::Describe(*run.error);
     EXPECT_EQ(run.output, std::string(kHeader) + kAppended +
-                              "\n800,\"1.6\"\"\",500,50000,200,5000" + kWorkedOut + "\n");
+                              "\n800,\"1.6\"\"\",500,50000,200,5000" + kWorkedOut +
+                              "\"speed: \"\"1.6\"\"\"\" is not wholly a number, read as 1.6\"\n");
 }
 
 TEST(BatchRun, MacintoshLineEndsAreKept) {
@@ -429,11 +413,19 @@ TEST_P(PartlyNumbers, NoteEachFieldAndFailWhenStrict) {
         EXPECT_EQ(strict.output, lenient.output);
         return;
     }
+    // Every field noted is listed, not only the first, and nothing is written.
     ASSERT_TRUE(strict.error.has_value());
-    std::string fault = GetParam().notes.front();
-    const std::size_t read = fault.rfind(", read as ");
-    fault = fault.substr(0, read) + " (it would be read as " + fault.substr(read + 10) + ")";
-    EXPECT_EQ(batch::Describe(*strict.error), fault);
+    std::vector<std::string> faults;
+    for (std::string fault : GetParam().notes) {
+        const std::size_t read = fault.rfind(", read as ");
+        faults.push_back(fault.substr(0, read) + " (it would be read as " +
+                         fault.substr(read + 10) + ")");
+    }
+    EXPECT_EQ(strict.notes, faults);
+    const std::size_t count = faults.size();
+    EXPECT_EQ(batch::Describe(*strict.error),
+              "plant.csv: " + std::to_string(count) + (count == 1 ? " field is" : " fields are") +
+                  " not wholly a number (--strict refuses them); nothing was written");
     EXPECT_EQ(strict.output.size(), 0u);
 }
 
@@ -458,7 +450,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"plant.csv:2: capacity (field 5): \"2\\x0A0\" is not wholly a number, read "
                     "as 2",
                     "plant.csv:2: lift (field 6): \"" + std::string(40, '9') +
-                        "...\" is not wholly a number, read as 1e+60"}}),
+                        "...\" is not wholly a number, read as 1e+60"}},
+        PartlyCase{"invisible_characters_shown_escaped",
+                   "\xE2\x80\x8B"
+                   "800,1.6\xC2\xA0,500,50000,200,5000",
+                   {"plant.csv:2: width (field 1): \"\\u200B800\" is not wholly a number (it "
+                    "holds an invisible character), read as 0",
+                    "plant.csv:2: speed (field 2): \"1.6\\u00A0\" is not wholly a number (it "
+                    "holds an invisible character), read as 1.6"}}),
     [](const testing::TestParamInfo<PartlyCase>& param) { return param.param.name; });
 
 // The spool lives in TMPDIR, leaves no name behind, and a TMPDIR that cannot take it is a
@@ -488,6 +487,267 @@ TEST(BatchRun, TemporaryFileLeavesNothingBehind) {
         ::unsetenv("TMPDIR");
     }
     std::filesystem::remove_all(folder);
+}
+
+// Header names as engineers write them: a base name, a unit in brackets (ASCII or
+// full-width) or after "/" or "_", blanks and letter case aside.
+struct NameCase {
+    const char* name;
+    Field field;  // Field::Width with kind Other means: no input column
+    plant::ColumnName::Kind kind;
+    int scale;
+};
+
+TEST(HeaderNames, ReadAsBaseNameAndUnit) {
+    using Kind = plant::ColumnName::Kind;
+    const NameCase cases[] = {
+        {"width", Field::Width, Kind::Input, 0},
+        {" Width (mm) ", Field::Width, Kind::Input, 0},
+        {"带宽(mm)", Field::Width, Kind::Input, 0},
+        {"带宽（mm）", Field::Width, Kind::Input, 0},
+        {"带宽（ｍｍ）", Field::Width, Kind::Input, 0},
+        {"带宽【m】", Field::Width, Kind::Input, 3},
+        {"width_mm", Field::Width, Kind::Input, 0},
+        {"WIDTH [M]", Field::Width, Kind::Input, 3},
+        {"speed_m_s", Field::Speed, Kind::Input, 0},
+        {"带速 (m/s)", Field::Speed, Kind::Input, 0},
+        {"滚筒直径", Field::Diameter, Kind::Input, 0},
+        {"滚筒/m", Field::Diameter, Kind::Input, 3},
+        {"电筒直径(mm)", Field::Diameter, Kind::Input, 0},
+        {"length_m", Field::Length, Kind::Input, 3},
+        {"长度/m", Field::Length, Kind::Input, 3},
+        {"水平长度", Field::Length, Kind::Input, 0},
+        {"水平 投影长", Field::Length, Kind::Input, 0},
+        {"运量(t/h)", Field::Capacity, Kind::Input, 0},
+        {"capacity_t_h", Field::Capacity, Kind::Input, 0},
+        {"提升高度（m）", Field::Lift, Kind::Input, 3},
+        {"长度(km)", Field::Length, Kind::BadUnit, 0},
+        {"width (in)", Field::Width, Kind::BadUnit, 0},
+        {"speed (mm)", Field::Speed, Kind::BadUnit, 0},
+        {"capacity(kg/s)", Field::Capacity, Kind::BadUnit, 0},
+        {"length_note", Field::Width, Kind::Other, 0},
+        {"length_coefficient", Field::Width, Kind::Other, 0},
+        {"lengths", Field::Width, Kind::Other, 0},
+        {"滚筒转速", Field::Width, Kind::Other, 0},
+        {"name", Field::Width, Kind::Other, 0},
+    };
+    for (const NameCase& c : cases) {
+        const plant::ColumnName read = plant::ReadColumnName(c.name);
+        EXPECT_EQ(read.kind, c.kind) << c.name;
+        if (c.kind != Kind::Other && read.field != nullptr) {
+            EXPECT_EQ(read.field->field, c.field) << c.name;
+            EXPECT_EQ(read.scale, c.scale) << c.name;
+        }
+    }
+    EXPECT_EQ(plant::ReadColumnName("长度(km)").message,
+              "the column \"长度(km)\" gives length in km, which it does not take: its unit is "
+              "mm or m");
+}
+
+// A value in metres is the same text with its point moved: the calculation then reads
+// exactly the millimetre value, as if typed so into the window.
+TEST(Metres, MovedByTheDecimalPointInTheText) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1.25", "1250"},  {"5e1", "5e4"},   {"0.0005", "0.5"}, {".5", "500"},
+        {"-3", "-3000"},   {"+2.5", "2500"}, {" 50 ", "50000"}, {"1.23456789", "1234.56789"},
+        {"2E-3", "2E0"},   {"1,6", "1000"},  {"abc", "abc"},    {"0", "0"},
+        {"007.1", "7100"}, {"1e+2", "1e5"},
+    };
+    for (const auto& [metres, millimetres] : cases) {
+        EXPECT_EQ(plant::MetresToMillimetres(metres), millimetres) << metres;
+    }
+    // Where a multiplication would round: 1.005 · 1000 is 1004.9999999999999 in double.
+    EXPECT_NE(TextToNumber("1.005") * 1000, 1005.0);
+    EXPECT_EQ(TextToNumber(plant::MetresToMillimetres("1.005")), 1005.0);
+}
+
+// The core fed a list whole and byte by byte, in each encoding and separator it reads.
+std::string Feed(std::string_view bytes, std::size_t piece, plant::Options options = {},
+                 bool* ok = nullptr) {
+    std::string output;
+    batch::IconvGb18030 gb18030;
+    plant::Run run(
+        options,
+        [&](std::string_view out) {
+            output.append(out);
+            return true;
+        },
+        &gb18030, nullptr);
+    bool going = true;
+    for (std::size_t at = 0; going && at < bytes.size(); at += piece) {
+        going = run.Feed(bytes.substr(at, piece));
+    }
+    going = going && run.Finish();
+    if (ok != nullptr) {
+        *ok = going;
+    }
+    return going ? output : "fault: " + (run.fault() ? run.fault()->message : "");
+}
+
+std::string Utf16(std::string_view utf8, bool little) {
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        std::uint32_t code = length == 1 ? lead : lead & (0x7FU >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            code = (code << 6U) | (static_cast<unsigned char>(utf8[at + k]) & 0x3FU);
+        }
+        at += length;
+        std::vector<std::uint32_t> units;
+        if (code >= 0x10000) {
+            units = {0xD800 + ((code - 0x10000) >> 10), 0xDC00 + ((code - 0x10000) & 0x3FF)};
+        } else {
+            units = {code};
+        }
+        for (const std::uint32_t unit : units) {
+            const char high = static_cast<char>(unit >> 8);
+            const char low = static_cast<char>(unit & 0xFF);
+            out += little ? std::string{low, high} : std::string{high, low};
+        }
+    }
+    return out;
+}
+
+std::string Gb18030(std::string_view utf8) {
+    // The test's own converter, the other way round, from the same C library.
+    iconv_t descriptor = iconv_open("GB18030", "UTF-8");
+    std::string in(utf8);
+    std::string out(in.size() * 2 + 16, '\0');
+    char* from = in.data();
+    std::size_t fromLeft = in.size();
+    char* to = out.data();
+    std::size_t toLeft = out.size();
+    iconv(descriptor, &from, &fromLeft, &to, &toLeft);
+    iconv_close(descriptor);
+    out.resize(out.size() - toLeft);
+    return out;
+}
+
+TEST(PlantCore, EveryEncodingAndSeparatorGivesTheSameList) {
+    const std::string list =
+        "名称,带宽(mm),带速,滚筒直径,长度(m),运量,提升高度\r\n"
+        "一号 \xF0\x9F\x98\x80,800,1.6,500,50,200,5000\r\n"
+        "\"二号, 下行\",1000,2.5,630,120,600,-3000\r\n";
+    const std::string expected =
+        "名称,带宽(mm),带速,滚筒直径,长度(m),运量,提升高度,outcome,rule,message,power_kw,"
+        "torque_nm,force_n,notes\r\n"
+        "一号 \xF0\x9F\x98\x80,800,1.6,500,50,200,5000,result,,,6.594877,958,3833,"
+        "length: 50 m read as 50000 mm\r\n"
+        "\"二号, 下行\",1000,2.5,630,120,600,-3000,result,,,14.58834,1709,5427,"
+        "length: 120 m read as 120000 mm\r\n";
+    std::string tabs = list;
+    std::string tabsExpected = expected;
+    for (std::string* text : {&tabs, &tabsExpected}) {
+        std::replace(text->begin(), text->end(), ',', '\t');
+        // The quoted name holds a comma, which a tab-separated list need not quote.
+        const std::size_t quoted = text->find("\"二号\t 下行\"");
+        text->replace(quoted, std::string("\"二号\t 下行\"").size(), "二号, 下行");
+    }
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        std::string input;
+        std::string output;
+    } cases[] = {
+        {"utf-8", list, expected},
+        {"utf-8 with a mark", mark + list, mark + expected},
+        {"utf-16 le", Utf16(list, true), mark + expected},
+        {"utf-16 be", Utf16(list, false), mark + expected},
+        {"gb18030", Gb18030(list), mark + expected},
+        {"utf-8, tabs", tabs, tabsExpected},
+        {"utf-16 le, tabs", Utf16(tabs, true), mark + tabsExpected},
+        {"gb18030, tabs", Gb18030(tabs), mark + tabsExpected},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, c.input.size()}) {
+            EXPECT_EQ(Feed(c.input, piece), c.output) << c.name << ", pieces of " << piece;
+        }
+    }
+}
+
+// The encoding is told from the first 64 KiB; a GBK character whose two bytes would begin a
+// UTF-8 one, cut off at the end of that block, is told with the bytes that follow it.
+TEST(PlantCore, EncodingToldAcrossTheFirstBlock) {
+    const std::string row = "800,1.6,500,50000,200,5000,";
+    std::string list = "width,speed,diameter,length,capacity,lift,note\n";
+    while (list.size() + 2 * row.size() + 3 <= 65534) {
+        list += row + "a\n";
+    }
+    list += row + std::string(65534 - list.size() - row.size(), 'b');
+    ASSERT_EQ(list.size(), 65534u);
+    list +=
+        "\xE4\xB8"
+        "c\n";  // 涓 in GBK, then an ASCII letter
+    for (const std::size_t piece : {std::size_t{65536}, std::size_t{4096}}) {
+        bool ok = false;
+        const std::string out = Feed(list, piece, {}, &ok);
+        ASSERT_TRUE(ok) << out;
+        EXPECT_TRUE(out.starts_with("\xEF\xBB\xBF")) << "pieces of " << piece;
+        EXPECT_NE(out.find("涓c,result"), std::string::npos) << "pieces of " << piece;
+    }
+}
+
+TEST(PlantCore, UndecodableBytesNameTheirLineAndByte) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::string fault;
+    } cases[] = {
+        {"neither utf-8 nor gb18030", "width,speed\n\xB3\xA4,\xFF\n",
+         "fault: bytes that are neither UTF-8 nor GB18030 (0xFF at byte 4 of the line); save "
+         "the list as CSV UTF-8"},
+        {"a lone surrogate in utf-16", Utf16("width\nab", true) + std::string("\x00\xDC", 2),
+         "fault: bytes that are not UTF-16 (a lone surrogate at byte 5 of the line); save the "
+         "list as CSV UTF-8"},
+        {"utf-16 cut off", Utf16("width\n", true) + "x",
+         "fault: the file ends within a UTF-16 character (at byte 1 of the line)"},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t piece : {std::size_t{1}, c.input.size()}) {
+            EXPECT_EQ(Feed(c.input, piece), c.fault) << c.name << ", pieces of " << piece;
+        }
+    }
+    // Without a converter a list that needs one says so.
+    plant::Run run(
+        {}, [](std::string_view) { return true; }, nullptr, nullptr);
+    run.Feed("width\n\xB3\xA4\n");
+    EXPECT_FALSE(run.Finish());
+    ASSERT_TRUE(run.fault().has_value());
+    EXPECT_EQ(run.fault()->message,
+              "bytes that are not UTF-8 (0xB3 at byte 1 of the line), and no GB18030 converter "
+              "is at hand to read them; save the list as CSV UTF-8");
+    EXPECT_EQ(run.fault()->line, 2u);
+}
+
+// Each kind of note travels in the row's notes column; none changes an outcome.
+TEST(PlantCore, NotesTravelWithTheRows) {
+    const std::string header = "width,speed,diameter,length,capacity,lift\n";
+    const struct {
+        const char* row;
+        const char* outcome;  // the fields from outcome to force_n, and the working's four
+        const char* notes;
+    } cases[] = {
+        {"800,\"1,6\",500,50000,200,5000", "result,,,5.817984,1353,5411,40,2.2,38.19719,7.5",
+         "\"speed: \"\"1,6\"\" is not wholly a number, read as 1\""},
+        {"800,1.6,500,500,200,5000", "result,,,2.883117,419,1676,40,9,61.1155,3",
+         "\"length 0.5 m, under 1 m: typed in metres?; lift 5 m above length 0.5 m: a rise "
+         "steeper than 45°, beyond any troughed belt conveyor\""},
+        {"800,1.6,50,50000,200,5000", "result,,,6.594877,96,3833,40,2.2,611.155,7.5",
+         "\"diameter 50 mm, under 100 mm: typed in metres?\""},
+        {"800,1.6,500,50000,200,-50000", "result,,,-23.37787,-3397,-13588,40,2.2,61.1155,",
+         "\"motor_rating_kw empty: P ≤ 0, the belt runs downhill and the drive brakes\""},
+        {"800,1.6,500,1000000,200,700000", "result,,,419.4686,60954,243816,40,1.08,61.1155,",
+         "\"motor_rating_kw empty: P beyond 315 kW, no output of the IEC 60072-1 series covers "
+         "it\""},
+        {"800,1.6,500,50000,200,5000", "result,,,6.594877,958,3833,40,2.2,61.1155,7.5", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string out =
+            Feed(header + c.row + "\n", 1000, {.strict = false, .explain = true});
+        const std::string row = out.substr(out.find('\n') + 1);
+        EXPECT_EQ(row, std::string(c.row) + "," + c.outcome + "," + c.notes + "\n") << c.row;
+    }
 }
 
 }  // namespace
