@@ -298,6 +298,7 @@
         table.replaceChildren();
         progress.value = 0;
         progressLine.hidden = false;
+        status.classList.remove('fault');
         status.textContent = `正在读取 ${file.name} … / reading ${file.name} …`;
         const calculator = await KorvelCalculator.ready;
         if (mine !== generation) {
@@ -361,7 +362,6 @@
             status.classList.add('fault');
             return;
         }
-        status.classList.remove('fault');
         const summary = run.summary();
         const blob = new Blob(output, {type: 'text/csv'});
         await showRows(blob, records);
