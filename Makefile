@@ -131,7 +131,8 @@ test-web: web tests/web/node_modules/.package-lock.json
 	@KORVEL_CALC=build/default/cli/korvel-calc KORVEL_WEB_BUILD=build/web \
 	  node --test --test-concurrency=1 tests/web/*.test.mjs
 
-# Page load to first paint against a bare form page, and one click to the panel drawn.
+# Page load to first paint against a bare form page, one click to the panel drawn, and a plant
+# list of 10,000 and of 1,000,000 rows read in the page.
 bench-web: web tests/web/node_modules/.package-lock.json
 	@node bench/web/page_bench.mjs build/web
 

@@ -21,10 +21,11 @@ groups[test]="clang libclang-rt-dev xvfb xauth xdotool openbox x11-utils imagema
 groups[package]="dpkg-dev"
 # The web page: Debian's clang and lld for wasm32-wasi with its libc, libc++ and runtime;
 # node (with npm, as the machines have it) and chromium for the page's tests and benchmark;
-# the Song and Kai faces that the panel falls back to where SimSun and STXingkai are missing.
+# the Song and Kai faces that the panel falls back to where SimSun and STXingkai are missing;
+# poppler-utils to read back the page as printed (pdfinfo, pdftotext, pdftoppm).
 groups[web]="clang lld libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 \
 wasi-libc nodejs chromium fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming \
-fonts-arphic-ukai"
+fonts-arphic-ukai poppler-utils"
 
 # Windows: Debian's mingw-w64 (static C++ runtime), wine (64-bit alone) on Xvfb with the Song
 # and Kai stand-ins, and the aarch64 cross compiler with qemu-user for the same-digits check.

@@ -18,13 +18,9 @@ import hashlib
 import html
 import json
 import os
+import re
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-# Each field's caption, which is also its accessible name.
-CAPTIONS = {"Combo2": "Label4", "Combo1": "Label2", "Combo3": "Label8",
-            "Text1": "Label1", "Text2": "Label3", "Text3": "Label5"}
-
 
 def read(path: str, mode: str = "r"):
     with open(path, mode, **({} if "b" in mode else {"encoding": "utf-8"})) as handle:
@@ -40,10 +36,9 @@ def csp_hash(text: str) -> str:
 
 
 def control_css(layout: dict) -> str:
-    """Places, sizes and stacking of the controls, in CSS pixels."""
+    """Places, sizes, stacking and text colours of the controls, in CSS pixels."""
     stacking = layout["stackingFrontToBack"]
     size = f"width: {layout['width']}px; height: {layout['height']}px;"
-    # The frame's size until the script fits it to the screen (and in the floor page).
     rules = [f"#{layout['name']}, #{layout['name']}-frame {{ {size} }}"]
     for control in layout["controls"]:
         name = control["name"]
@@ -54,6 +49,9 @@ def control_css(layout: dict) -> str:
         rules.append(f"{selector} {{ left: {control['left']}px; top: {control['top']}px; "
                      f"width: {control['width']}px; height: {control['height']}px; "
                      f"z-index: {z}; }}")
+        if control["textColour"] is not None:
+            red, green, blue = control["textColour"]
+            rules.append(f"#{name} {{ color: rgb({red}, {green}, {blue}); }}")
     return "\n".join(rules) + "\n"
 
 
@@ -62,23 +60,28 @@ def control_html(control: dict, lists: dict, logo: str | None, children: str) ->
     text = html.escape(control["text"])
     # Labels and frames never take the focus; the others in the table's tab order.
     tab = f' tabindex="{control["tabIndex"] + 1}"'
-    caption = f' aria-labelledby="{CAPTIONS[name]}"' if name in CAPTIONS else ""
+    # A field is named by its caption, which screen readers then skip as loose text; it
+    # carries the calculation's name for the field it feeds, and opens a number keypad.
+    field = ""
+    if control["feeds"] is not None:
+        field = (f' aria-labelledby="{control["captionedBy"]}" data-field="{control["feeds"]}"'
+                 ' inputmode="decimal" autocomplete="off" spellcheck="false"')
     if kind == "label":
-        return f'<div class="control label" id="{name}">{text}</div>'
+        hidden = ' aria-hidden="true"' if control.get("captions") else ""
+        return f'<div class="control label" id="{name}"{hidden}>{text}</div>'
     if kind == "frame":
         return f'<div class="control frame" id="{name}">{children}</div>'
     if kind == "button":
         return f'<button class="control button" id="{name}" type="button"{tab}>{text}</button>'
     if kind == "text":
-        return (f'<input class="control text" id="{name}" type="text"{tab}{caption} '
-                f'data-max-chars="{control["maxLength"]}" autocomplete="off" spellcheck="false">')
+        return (f'<input class="control text" id="{name}" type="text"{tab}{field} '
+                f'data-max-chars="{control["maxLength"]}">')
     if kind == "combo":
         options = "".join(f'<li role="option" id="{name}-item{i}" aria-selected="false">'
                           f'{html.escape(item)}</li>' for i, item in enumerate(lists[name]))
         return (f'<div class="control combo" id="{name}-box">'
-                f'<input id="{name}" type="text" role="combobox"{tab}{caption} '
-                f'aria-expanded="false" aria-autocomplete="none" aria-controls="{name}-list" '
-                f'autocomplete="off" spellcheck="false">'
+                f'<input id="{name}" type="text" role="combobox"{tab}{field} '
+                f'aria-expanded="false" aria-autocomplete="none" aria-controls="{name}-list">'
                 f'<button class="drop" type="button" tabindex="-1" aria-hidden="true"></button>'
                 f'<ul role="listbox" id="{name}-list" hidden>{options}</ul></div>')
     if kind == "picture" and control["parent"] == "Form1":
@@ -92,27 +95,60 @@ def control_html(control: dict, lists: dict, logo: str | None, children: str) ->
     raise ValueError(f"unknown control kind {kind!r} of {name}")
 
 
+def reading_order(layout: dict) -> list[dict]:
+    """The dialog's top-level controls in the order they are read and, on a phone, shown:
+    row by row each field's caption, then the field (or the frame that holds it); then the
+    buttons in tab order, the result panel, the other labels and the empty frames. Every
+    control has its place and stacking from the table, so this order changes no pixel."""
+    controls = {c["name"]: c for c in layout["controls"]}
+    top = layout["name"]
+
+    def outermost(name: str) -> dict:
+        while controls[name]["parent"] != top:
+            name = controls[name]["parent"]
+        return controls[name]
+
+    order: list[dict] = []
+
+    def add(control: dict) -> None:
+        if control not in order:
+            order.append(control)
+
+    for field in layout["fields"]:
+        add(controls[field["captionedBy"]])
+        add(outermost(field["control"]))
+    rest = [c for c in layout["controls"] if c["parent"] == top]
+    for kind in ("button", "picture", "label", "frame", "text", "combo"):
+        for control in sorted((c for c in rest if c["kind"] == kind),
+                              key=lambda c: c["tabIndex"]):
+            add(control)
+    return order
+
+
 def form_html(layout: dict, logo: str | None) -> str:
-    """The controls in table order, each container holding its children."""
-    controls = layout["controls"]
+    """The controls in reading order, each container holding its children."""
+    captions = {field["captionedBy"] for field in layout["fields"]}
+    controls = [dict(c, captions=c["name"] in captions) for c in layout["controls"]]
+    by_name = {c["name"]: c for c in controls}
 
-    def build(parent: str) -> str:
-        parts = []
-        for control in controls:
-            if control["parent"] == parent:
-                parts.append(control_html(control, layout["lists"], logo, build(control["name"])))
-        return "".join(parts) if parent != layout["name"] else "\n".join(parts)
+    def build(control: dict) -> str:
+        children = "".join(build(c) for c in controls if c["parent"] == control["name"])
+        return control_html(control, layout["lists"], logo, children)
 
-    return build(layout["name"])
+    return "\n".join(build(by_name[c["name"]]) for c in reading_order(layout))
 
 
 def page(layout: dict, style: str, form: str, scripts: list[str], icon: str | None,
-         data_blocks: str) -> str:
+         data_blocks: str, floor: bool = False) -> str:
     script_src = " ".join([csp_hash(s) for s in scripts] + ["'wasm-unsafe-eval'"]) \
         if scripts else "'none'"
     csp = (f"default-src 'none'; script-src {script_src}; style-src {csp_hash(style)}; "
            "img-src data:; base-uri 'none'; form-action 'none'")
     template = read(os.path.join(HERE, "page.html"))
+    # The page's own parts around the dialog (the notice without JavaScript, the working);
+    # the floor page is the dialog alone.
+    template = re.sub(r"<!--page-->\n(.*?)<!--/page-->\n", "" if floor else r"\1", template,
+                      flags=re.S)
     # The scripts before the module's block: the dialog is set up as soon as it is read.
     script_tags = "".join(f"<script>{s}</script>" for s in scripts) + data_blocks
     out = template.replace("@CSP@", csp).replace("@TITLE@", html.escape(layout["title"]))
@@ -133,10 +169,12 @@ def main() -> int:
     args = parser.parse_args()
 
     layout = json.loads(read(args.layout))
-    style = read(os.path.join(HERE, "page.css")) + control_css(layout)
+    # The table's places first: the page's own rules (the phone's layout, print) follow them.
+    style = control_css(layout) + read(os.path.join(HERE, "page.css"))
     logo = data_url("image/png", read(os.path.join(args.art, "logo.png"), "rb"))
     icon = data_url("image/svg+xml", read(os.path.join(args.art, "korvel.svg"), "rb"))
-    script = read(os.path.join(HERE, "calculator.js")) + read(os.path.join(HERE, "page.js"))
+    script = "".join(read(os.path.join(HERE, name))
+                     for name in ("calculator.js", "page.js", "plant.js"))
     # Gzipped, half the size: the browser's own DecompressionStream unpacks it.
     wasm = base64.b64encode(gzip.compress(read(args.wasm, "rb"), mtime=0)).decode("ascii")
     # Not run: the script decodes the module from this block.
@@ -145,7 +183,7 @@ def main() -> int:
     with open(args.out, "w", encoding="utf-8") as handle:
         handle.write(page(layout, style, form_html(layout, logo), [script], icon, wasm_block))
     with open(args.floor, "w", encoding="utf-8") as handle:
-        handle.write(page(layout, style, form_html(layout, None), [], None, ""))
+        handle.write(page(layout, style, form_html(layout, None), [], None, "", floor=True))
     return 0
 
 

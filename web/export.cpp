@@ -1,26 +1,45 @@
 // The calculation as a WebAssembly module for the web page: six texts in, the panel's
-// outcome out. The page writes each field's UTF-8 text into the buffer that korvel_field
-// hands out, calls korvel_calculate, and reads the outcome through the accessors below.
-// The module imports nothing, so the page instantiates it without any glue code.
+// outcome and the working out; and a plant list in, korvel-calc's output out. The page learns the
+// fields' names (calc/fields.h) from korvel_field_name, writes each field's UTF-8 text into the
+// buffer that korvel_field hands out, calls korvel_calculate, and reads the outcome through the
+// accessors below. The module imports one function, the page's GB18030 decoder (see below).
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "calc/calculation.h"
+#include "calc/fields.h"
+#include "calc/working.h"
+#include "plant/explain.h"
+#include "plant/plant_list.h"
 
 namespace {
 
-// The fields in the window's order: width, speed, diameter, length, capacity, lift.
-enum class Field : int { Width, Speed, Diameter, Length, Capacity, Lift };
-constexpr int kFieldCount = 6;
+constexpr int kFieldCount = static_cast<int>(korvel::kFields.size());
 
-std::array<std::string, kFieldCount> fieldTexts;
+// By field, in the table's order.
+std::array<std::string, korvel::kFields.size()> fieldTexts;
 korvel::Calculation lastCalculation;
 korvel::PanelOutcome lastOutcome;
+std::string lastWorking;
 
-const std::string& Text(Field field) {
-    return fieldTexts[static_cast<std::size_t>(field)];
+const korvel::FieldRecord* FieldAt(int index) {
+    if (index < 0 || index >= kFieldCount) {
+        return nullptr;
+    }
+    return &korvel::kFields[static_cast<std::size_t>(index)];
+}
+
+// The texts written last, as the calculation takes them.
+korvel::InputTexts WrittenTexts() {
+    std::array<std::string_view, korvel::kFields.size()> byField;
+    for (std::size_t i = 0; i < byField.size(); ++i) {
+        byField[i] = fieldTexts[i];
+    }
+    return korvel::TextsOf(byField);
 }
 
 const korvel::PrintStep* StepAt(int index) {
@@ -34,10 +53,26 @@ const korvel::PrintStep* StepAt(int index) {
 
 #define KORVEL_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
-// Room for `size` bytes of the text of field `field` (0 to 5, in the window's order); the
-// page writes the text there before korvel_calculate. Null for a field that does not exist.
+// The number of fields; each is named by its index, 0 up to this, in the table's order.
+KORVEL_EXPORT(korvel_field_count) int korvel_field_count() {
+    return kFieldCount;
+}
+
+// The field's name (calc/fields.h: "width", "speed", ...), the page's key for it.
+KORVEL_EXPORT(korvel_field_name) const char* korvel_field_name(int field) {
+    const korvel::FieldRecord* record = FieldAt(field);
+    return record != nullptr ? record->name.data() : nullptr;
+}
+
+KORVEL_EXPORT(korvel_field_name_size) int korvel_field_name_size(int field) {
+    const korvel::FieldRecord* record = FieldAt(field);
+    return record != nullptr ? static_cast<int>(record->name.size()) : 0;
+}
+
+// Room for `size` bytes of the text of field `field`; the page writes the text there before
+// korvel_calculate. Null for a field that does not exist.
 KORVEL_EXPORT(korvel_field) char* korvel_field(int field, int size) {
-    if (field < 0 || field >= kFieldCount || size < 0) {
+    if (FieldAt(field) == nullptr || size < 0) {
         return nullptr;
     }
     std::string& text = fieldTexts[static_cast<std::size_t>(field)];
@@ -47,13 +82,7 @@ KORVEL_EXPORT(korvel_field) char* korvel_field(int field, int size) {
 
 // One press of the calculate button on the texts written last; returns the number of steps.
 KORVEL_EXPORT(korvel_calculate) int korvel_calculate() {
-    const korvel::InputTexts texts{.width = Text(Field::Width),
-                                   .speed = Text(Field::Speed),
-                                   .diameter = Text(Field::Diameter),
-                                   .length = Text(Field::Length),
-                                   .capacity = Text(Field::Capacity),
-                                   .lift = Text(Field::Lift)};
-    lastCalculation = korvel::Calculate(texts);
+    lastCalculation = korvel::Calculate(WrittenTexts());
     lastOutcome = korvel::OutcomeOf(lastCalculation);
     return static_cast<int>(lastOutcome.steps.size());
 }
@@ -112,4 +141,176 @@ KORVEL_EXPORT(korvel_step_text) const char* korvel_step_text(int index) {
 KORVEL_EXPORT(korvel_step_text_size) int korvel_step_text_size(int index) {
     const korvel::PrintStep* step = StepAt(index);
     return step != nullptr ? static_cast<int>(step->text.size()) : 0;
+}
+
+// The working of the texts written last, as korvel-calc --explain (its figures to 7
+// significant digits) writes it after the panel's lines; returns its size in bytes,
+// korvel_working_text its first byte.
+KORVEL_EXPORT(korvel_working) int korvel_working() {
+    const korvel::InputTexts texts = WrittenTexts();
+    lastWorking = korvel::explain::WorkingText(texts, korvel::WorkOut(texts),
+                                               korvel::explain::Digits::Engineering);
+    return static_cast<int>(lastWorking.size());
+}
+
+KORVEL_EXPORT(korvel_working_text) const char* korvel_working_text() {
+    return lastWorking.data();
+}
+
+// --- A plant list, read by the plant-list core as korvel-calc reads it. The page feeds the
+// list's bytes in slices (korvel_plant_input, then korvel_plant_feed), takes the output's
+// bytes as they come (korvel_plant_output, korvel_plant_taken) and ends with
+// korvel_plant_finish; the fault, if the list stopped, and the summary follow. ---
+
+// The page's GB18030 decoder: decodes the whole characters at the start of `size` bytes at
+// `bytes` (a cut-off character too when `last`), hands their UTF-8 to korvel_plant_converted,
+// and returns the bytes it took times two, plus one when the bytes after them are no GB18030
+// character.
+extern "C" __attribute__((import_module("korvel"), import_name("gb18030"))) int KorvelPageGb18030(
+    const char* bytes, int size, int last);
+
+namespace {
+
+class PageGb18030 final : public korvel::plant::Gb18030Converter {
+  public:
+    Converted Convert(std::string_view bytes, bool last, std::string& utf8) override {
+        converted_.clear();
+        const int answer =
+            KorvelPageGb18030(bytes.data(), static_cast<int>(bytes.size()), last ? 1 : 0);
+        utf8 += converted_;
+        return {.consumed = static_cast<std::size_t>(answer / 2), .invalid = answer % 2 == 1};
+    }
+    char* Room(int size) {
+        converted_.assign(static_cast<std::size_t>(size), '\0');
+        return converted_.data();
+    }
+
+  private:
+    std::string converted_;
+};
+
+struct PlantList {
+    PageGb18030 gb18030;
+    std::string input;
+    std::string output;
+    std::unique_ptr<korvel::plant::Run> run;
+    std::string fault;
+};
+std::unique_ptr<PlantList> plantList;
+
+}  // namespace
+
+// Starts a list (a run before it is dropped); `explain` appends the working's four columns.
+KORVEL_EXPORT(korvel_plant_start) void korvel_plant_start(int explain) {
+    plantList = std::make_unique<PlantList>();
+    PlantList& list = *plantList;
+    list.run = std::make_unique<korvel::plant::Run>(
+        korvel::plant::Options{.explain = explain != 0},
+        [&list](std::string_view bytes) {
+            list.output += bytes;
+            return true;
+        },
+        &list.gb18030, [](korvel::plant::NoticeKind, const korvel::plant::Report&) {});
+}
+
+// Room for the decoder's UTF-8, `size` bytes, during a gb18030 call.
+KORVEL_EXPORT(korvel_plant_converted) char* korvel_plant_converted(int size) {
+    return plantList != nullptr && size >= 0 ? plantList->gb18030.Room(size) : nullptr;
+}
+
+// Room for the list's next `size` bytes.
+KORVEL_EXPORT(korvel_plant_input) char* korvel_plant_input(int size) {
+    if (plantList == nullptr || size < 0) {
+        return nullptr;
+    }
+    plantList->input.assign(static_cast<std::size_t>(size), '\0');
+    return plantList->input.data();
+}
+
+// Reads the bytes written to korvel_plant_input; 0 once the list has stopped (a fault).
+KORVEL_EXPORT(korvel_plant_feed) int korvel_plant_feed() {
+    return plantList != nullptr && plantList->run->Feed(plantList->input) ? 1 : 0;
+}
+
+// The end of the list; 1 when the output is complete, 0 when the list stopped.
+KORVEL_EXPORT(korvel_plant_finish) int korvel_plant_finish() {
+    return plantList != nullptr && plantList->run->Finish() ? 1 : 0;
+}
+
+// The output's bytes given since they were last taken.
+KORVEL_EXPORT(korvel_plant_output) const char* korvel_plant_output() {
+    return plantList != nullptr ? plantList->output.data() : nullptr;
+}
+
+KORVEL_EXPORT(korvel_plant_output_size) int korvel_plant_output_size() {
+    return plantList != nullptr ? static_cast<int>(plantList->output.size()) : 0;
+}
+
+KORVEL_EXPORT(korvel_plant_taken) void korvel_plant_taken() {
+    if (plantList != nullptr) {
+        plantList->output.clear();
+    }
+}
+
+// Why the list stopped, "line N: why" or "why", in UTF-8; its size, 0 when it did not stop.
+KORVEL_EXPORT(korvel_plant_fault) int korvel_plant_fault() {
+    if (plantList == nullptr || !plantList->run->fault()) {
+        return 0;
+    }
+    const korvel::plant::Report& report = *plantList->run->fault();
+    plantList->fault = report.line > 0 ? "line " + std::to_string(report.line) + ": " : "";
+    plantList->fault += report.message;
+    return static_cast<int>(plantList->fault.size());
+}
+
+KORVEL_EXPORT(korvel_plant_fault_text) const char* korvel_plant_fault_text() {
+    return plantList != nullptr ? plantList->fault.data() : nullptr;
+}
+
+// The summary: 0 rows, 1 faulty rows, 2 fields read only in part, 3 encoding (0 UTF-8,
+// 1 UTF-8 with its mark, 2 UTF-16 LE, 3 UTF-16 BE, 4 GB18030), 4 separator (0 comma, 1 tab).
+KORVEL_EXPORT(korvel_plant_summary) int korvel_plant_summary(int item) {
+    if (plantList == nullptr) {
+        return 0;
+    }
+    const korvel::plant::Summary summary = plantList->run->summary();
+    switch (item) {
+        case 0:
+            return static_cast<int>(summary.rows);
+        case 1:
+            return static_cast<int>(summary.faultyRows);
+        case 2:
+            return static_cast<int>(summary.notedFields);
+        case 3:
+            return static_cast<int>(summary.encoding);
+        case 4:
+            return static_cast<int>(summary.separator);
+        default:
+            return 0;
+    }
+}
+
+// The module has no files and no standard streams. libc's formatting code (snprintf, which
+// the working and the plant list use) refers to the standard error stream, and with it to the
+// system calls that write, seek and close a file; none of them is ever called here. Defining them
+// as failing calls, "bad file descriptor", keeps the module free of imports, so the page needs no
+// system interface to load it.
+namespace {
+constexpr std::int32_t kBadFileDescriptor = 8;  // WASI's errno EBADF
+}  // namespace
+
+extern "C" {
+// NOLINTBEGIN(bugprone-reserved-identifier): the names wasi-libc imports these calls by
+std::int32_t __imported_wasi_snapshot_preview1_fd_write(std::int32_t, std::int32_t, std::int32_t,
+                                                        std::int32_t) {
+    return kBadFileDescriptor;
+}
+std::int32_t __imported_wasi_snapshot_preview1_fd_seek(std::int32_t, std::int64_t, std::int32_t,
+                                                       std::int32_t) {
+    return kBadFileDescriptor;
+}
+std::int32_t __imported_wasi_snapshot_preview1_fd_close(std::int32_t) {
+    return kBadFileDescriptor;
+}
+// NOLINTEND(bugprone-reserved-identifier)
 }

@@ -1,9 +1,12 @@
 // Writes the window's control table as JSON for the web page's build: each control's name,
 // kind, parent, place and size in CSS pixels (twips / 15, as the window rounds them),
-// caption, tab index and length limit, the stacking order and the combo boxes' lists.
+// caption, tab index, length limit, the field it feeds, the label that captions it and its
+// text colour; the stacking order, the combo boxes' lists, and the calculation's six fields
+// (calc/fields.h) in their order, each with the control that holds it.
 // The page is laid out from this at build time, so the window's table stays the one place
 // where a control's place is written; the table is plain C++, so this tool needs no Qt.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +62,18 @@ std::string QuotedList(const std::string_view* items, std::size_t count) {
     return out + "]";
 }
 
+std::string Colour(const std::optional<korvel::ui::Rgb>& colour) {
+    if (!colour) {
+        return "null";
+    }
+    return "[" + std::to_string(colour->red) + ", " + std::to_string(colour->green) + ", " +
+           std::to_string(colour->blue) + "]";
+}
+
+std::string FieldName(const std::optional<korvel::Field>& field) {
+    return field ? Quoted(korvel::FieldOf(*field).name) : std::string("null");
+}
+
 }  // namespace
 
 int main() {
@@ -78,7 +93,10 @@ int main() {
                 ", \"width\": " + std::to_string(TwipsToPixels(c.width)) +
                 ", \"height\": " + std::to_string(TwipsToPixels(c.height)) +
                 ", \"text\": " + Quoted(c.text) + ", \"tabIndex\": " + std::to_string(c.tabIndex) +
-                ", \"maxLength\": " + std::to_string(c.maxLength) + "}";
+                ", \"maxLength\": " + std::to_string(c.maxLength) +
+                ", \"feeds\": " + FieldName(c.feeds) +
+                ", \"captionedBy\": " + (c.captionedBy.empty() ? "null" : Quoted(c.captionedBy)) +
+                ", \"textColour\": " + Colour(c.textColour) + "}";
         json += i + 1 < ui::kControls.size() ? ",\n" : "\n";
     }
     json += "  ],\n  \"stackingFrontToBack\": " +
@@ -89,6 +107,17 @@ int main() {
         json +=
             (i > 0 ? ", " : "") + Quoted(list.combo) + ": " + QuotedList(list.items, list.count);
     }
-    json += "}\n}\n";
+    json += "},\n  \"fields\": [\n";
+    for (std::size_t i = 0; i < korvel::kFields.size(); ++i) {
+        const korvel::FieldRecord& field = korvel::kFields[i];
+        const ui::ControlRecord& holder = ui::ControlFeeding(field.field);
+        json +=
+            "    {\"name\": " + Quoted(field.name) + ", \"typedUnit\": " + Quoted(field.typedUnit) +
+            ", \"caption\": " + Quoted(field.caption) + ", \"english\": " + Quoted(field.english) +
+            ", \"control\": " + Quoted(holder.name) +
+            ", \"captionedBy\": " + Quoted(holder.captionedBy) + "}";
+        json += i + 1 < korvel::kFields.size() ? ",\n" : "\n";
+    }
+    json += "  ]\n}\n";
     return std::fputs(json.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
 }

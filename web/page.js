@@ -9,54 +9,174 @@
     const panel = byId('Picture1');
     const panelLines = byId('Picture1-lines');
     const logo = byId('Picture2');
+    // The six fields, each by the calculation's name for it (data-field, from calc/fields.h).
+    const fields = Array.from(form.querySelectorAll('input[data-field]'));
 
-    // --- The dialog centred in the page, on whole pixels. On a screen narrower than the
-    // dialog (a phone) the whole dialog scales down to the width, its layout unchanged. ---
+    // --- The dialog centred in the page on whole pixels: a dialog at a half pixel would blur
+    // every line and glyph. On a phone (the style sheet's narrow or touch layout) the fields
+    // stand in one column and the panel, drawn as on the desktop, is scaled to the width. ---
     const frame = byId('Form1-frame');
-    const dialogWidth = form.offsetWidth;
-    const dialogHeight = form.offsetHeight;
+    const phone = matchMedia('screen and (max-width: 478.98px), screen and (pointer: coarse)');
+    const panelWidth = panel.offsetWidth;
+    const panelHeight = panel.offsetHeight;
     function fitToScreen() {
         const screen = document.documentElement;
-        const scale = Math.min(1, screen.clientWidth / dialogWidth);
-        form.style.transform = scale < 1 ? `scale(${scale})` : '';
-        frame.style.width = `${dialogWidth * scale}px`;
-        frame.style.height = `${dialogHeight * scale}px`;
-        frame.style.left = `${Math.floor((screen.clientWidth - dialogWidth * scale) / 2)}px`;
-        frame.style.top = `${Math.max(0, Math.floor((screen.clientHeight - dialogHeight * scale) / 2))}px`;
+        const focusable = form.querySelectorAll('[tabindex]');
+        if (phone.matches) {
+            frame.style.marginLeft = '';
+            frame.style.marginTop = '';
+            const style = getComputedStyle(form);
+            const room = form.clientWidth - parseFloat(style.paddingLeft) -
+                parseFloat(style.paddingRight);
+            const scale = Math.max(1, room / panelWidth);
+            form.style.setProperty('--panel-scale', String(scale));
+            form.style.setProperty('--panel-grow', `${panelHeight * (scale - 1)}px`);
+            // Tab follows what is seen: the rows from the top, then the buttons and the panel.
+            focusable.forEach((element) => {
+                if (element.tabIndex > 0) {
+                    element.dataset.tabIndex = element.getAttribute('tabindex');
+                    element.tabIndex = 0;
+                }
+            });
+            return;
+        }
+        focusable.forEach((element) => {
+            if (element.dataset.tabIndex) {
+                element.setAttribute('tabindex', element.dataset.tabIndex);
+                delete element.dataset.tabIndex;
+            }
+        });
+        form.style.removeProperty('--panel-scale');
+        form.style.removeProperty('--panel-grow');
+        frame.style.marginLeft = `${Math.max(0, Math.floor((screen.clientWidth - frame.offsetWidth) / 2))}px`;
+        frame.style.marginTop = `${Math.max(0, Math.floor((screen.clientHeight - frame.offsetHeight) / 2))}px`;
     }
     fitToScreen();
     window.addEventListener('resize', fitToScreen);
+    phone.addEventListener('change', fitToScreen);
 
-    // --- Text boxes: at most their length in whole characters; a character more is refused,
-    // a longer paste keeps what fits. ---
-    const characters = (text) => Array.from(text).length;
-    function firstCharacters(text, count) {
-        return Array.from(text).slice(0, Math.max(0, count)).join('');
-    }
-    for (const box of form.querySelectorAll('input[data-max-chars]')) {
-        const limit = Number(box.dataset.maxChars);
-        box.addEventListener('beforeinput', (event) => {
-            if (event.isComposing || typeof event.data !== 'string') {
-                return;
+    // --- What a field takes, as the window's fields take it. Invisible format characters
+    // (zero-width blanks and joiners, direction marks and embeddings, the word joiner and the
+    // invisible operators, the byte-order mark) are dropped on entry, all else kept, so that
+    // what a field shows is what is read; a zero-width joiner inside a character (between the
+    // people of a family emoji) is part of what is drawn and stays. A text box holds at most
+    // its length in characters as people see them (grapheme clusters: an accented letter, a
+    // flag, a family emoji each count once). A typed character or an input method's
+    // composition that would pass the limit is refused whole; a longer paste keeps what fits.
+    const invisible = /[\u200B-\u200F\u202A-\u202E\u2060-\u2064\uFEFF]/;
+    const joiner = '\u200D';
+    // Made on first use: the segmenter's data is not loaded before the dialog is drawn.
+    let segmenter;
+    const characters = (text) => {
+        segmenter ??= typeof Intl === 'object' && Intl.Segmenter
+            ? new Intl.Segmenter(undefined, {granularity: 'grapheme'}) : null;
+        return segmenter
+            ? Array.from(segmenter.segment(text), (part) => part.segment) : Array.from(text);
+    };
+    const fits = (text, limit) => limit === 0 || characters(text).length <= limit;
+
+    // The text with the invisible characters gone, and where the caret then lies.
+    function visible(text, caret) {
+        if (!invisible.test(text)) {
+            return {text, caret};
+        }
+        const ends = new Set([text.length]);
+        let at = 0;
+        for (const character of characters(text)) {
+            at += character.length;
+            ends.add(at);
+        }
+        let kept = '';
+        let keptCaret = 0;
+        for (let i = 0; i < text.length; ++i) {
+            const c = text[i];
+            if (!invisible.test(c) || (c === joiner && !ends.has(i + 1))) {
+                kept += c;
+                keptCaret += i < caret ? 1 : 0;
             }
-            const selected = box.value.slice(box.selectionStart, box.selectionEnd);
-            const room = limit - characters(box.value) + characters(selected);
-            if (characters(event.data) <= room) {
+        }
+        return {text: kept, caret: keptCaret};
+    }
+
+    for (const box of fields) {
+        const limit = Number(box.dataset.maxChars ?? 0);
+        // What the field held when last judged, given back when an insertion is refused.
+        let kept = {value: box.value, start: 0, end: 0};
+        let composing = false;
+        const keep = () => {
+            if (!composing) {
+                kept = {value: box.value, start: box.selectionStart, end: box.selectionEnd};
+            }
+        };
+        const restore = () => {
+            box.value = kept.value;
+            box.setSelectionRange(kept.start, kept.end);
+        };
+        const show = ({text, caret}) => {
+            box.value = text;
+            box.setSelectionRange(caret, caret);
+        };
+        box.addEventListener('beforeinput', (event) => {
+            const data = typeof event.data === 'string' ? event.data
+                : event.dataTransfer?.getData('text/plain') ?? null;
+            if (event.isComposing || data === null || event.inputType === 'insertFromDrop') {
+                return;  // judged once the text is in (input and compositionend below)
+            }
+            const before = box.value.slice(0, box.selectionStart);
+            const after = box.value.slice(box.selectionEnd);
+            const whole = visible(before + data + after, before.length + data.length);
+            if (whole.text === before + data + after && fits(whole.text, limit)) {
                 return;
             }
             event.preventDefault();
-            const fitting = firstCharacters(event.data, room);
-            if (fitting !== '') {
-                box.setRangeText(fitting, box.selectionStart, box.selectionEnd, 'end');
-                box.dispatchEvent(new Event('input', {bubbles: true}));
+            // The most of the text, from its start, that keeps the field within its limit:
+            // one typed character that does not fit is refused, a paste keeps what fits.
+            const parts = characters(data);
+            for (let count = parts.length; count > 0; --count) {
+                const typed = parts.slice(0, count).join('');
+                const result = visible(before + typed + after, before.length + typed.length);
+                if (fits(result.text, limit)) {
+                    if (result.text !== box.value) {
+                        show(result);
+                        box.dispatchEvent(new Event('input', {bubbles: true}));
+                    }
+                    return;
+                }
             }
         });
-        // What slips past beforeinput (an input method's composition, a drop) is cut here.
-        box.addEventListener('input', () => {
-            if (characters(box.value) > limit) {
-                box.value = firstCharacters(box.value, limit);
-            }
+        box.addEventListener('compositionstart', () => {
+            keep();
+            composing = true;
         });
+        box.addEventListener('compositionend', () => {
+            composing = false;
+            const result = visible(box.value, box.selectionEnd);
+            if (!fits(result.text, limit)) {
+                restore();
+                return;
+            }
+            if (result.text !== box.value) {
+                show(result);
+            }
+            keep();
+        });
+        // What reaches the field without a judged beforeinput (a drop, an autofill): the same
+        // rules, the whole insertion refused when it does not fit.
+        box.addEventListener('input', (event) => {
+            if (event.isComposing) {
+                return;
+            }
+            const result = visible(box.value, box.selectionEnd);
+            if (!fits(result.text, limit)) {
+                restore();
+                return;
+            }
+            if (result.text !== box.value) {
+                show(result);
+            }
+            keep();
+        });
+        box.addEventListener('focus', keep);
     }
 
     // --- Combo boxes: the field is free text; the list drops down from the button or from
@@ -176,9 +296,28 @@
         panelLines.replaceChildren(...lines);
     }
 
+    // Without WebAssembly (a browser that has it switched off) nothing can be worked out:
+    // the panel says so, in Chinese with the English below, and so does its live region.
+    const unavailable = [
+        ['zh-CN', '本页需要 WebAssembly 才能计算。'],
+        ['en', 'This page needs WebAssembly to calculate.'],
+    ];
+    function renderUnavailable() {
+        panelLines.style.fontSize = '';
+        panelLines.style.fontFamily = '';
+        panelLines.replaceChildren(...unavailable.map(([lang, text]) => {
+            const line = document.createElement('p');
+            line.className = 'notice';
+            line.lang = lang;
+            line.textContent = text;
+            return line;
+        }));
+    }
+
     // The module is decoded after the dialog's first frame, so that it never delays it, and
     // once the page has been read to its end, where the module's block lies.
     let calculator = null;
+    let failed = false;
     const calculatorReady = new Promise((resolve) => {
         requestAnimationFrame(() => setTimeout(resolve));
     }).then(() => new Promise((resolve) => {
@@ -188,6 +327,9 @@
             resolve();
         }
     })).then(() => {
+        if (typeof WebAssembly !== 'object') {
+            throw new Error('no WebAssembly');
+        }
         const base64 = byId('korvel-wasm').textContent.trim();
         const gzipped = Uint8Array.fromBase64
             ? Uint8Array.fromBase64(base64)
@@ -197,21 +339,55 @@
     }).then((bytes) => KorvelCalculator.load(bytes)).then((loaded) => {
         calculator = loaded;
         return loaded;
+    }).catch(() => {
+        failed = true;
+        preparePanel();
+        renderUnavailable();
+        return null;
     });
+    // The plant list below the dialog waits for the same module (null without it).
+    KorvelCalculator.ready = calculatorReady;
+
+    // The texts of the six fields, by name.
+    const fieldTexts = () => Object.fromEntries(fields.map((box) => [box.dataset.field, box.value]));
+
+    // The working of the outcome just drawn, under the dialog: korvel-calc's --explain block
+    // for the same six texts, dated, to be read on screen or printed with the dialog.
+    const working = byId('working');
+    const two = (n) => String(n).padStart(2, '0');
+    function renderWorking(loaded, when) {
+        const date = `${when.getFullYear()}-${two(when.getMonth() + 1)}-${two(when.getDate())} ` +
+            `${two(when.getHours())}:${two(when.getMinutes())}`;
+        const stamp = document.createElement('time');
+        stamp.dateTime = when.toISOString();
+        stamp.textContent = date;
+        byId('working-date').replaceChildren('日期 / date: ', stamp);
+        byId('working-text').textContent = loaded.working();
+        working.hidden = false;
+    }
+
+    function answer(loaded, texts) {
+        if (loaded === null) {
+            renderUnavailable();
+            return;
+        }
+        renderOutcome(loaded.calculate(texts));
+        renderWorking(loaded, new Date());
+    }
 
     let pending = 0;  // presses waiting for the module, answered in order once it is there
     byId('Command1').addEventListener('click', () => {
         preparePanel();
-        const texts = KorvelCalculator.FIELDS.map((id) => byId(id).value);
-        if (calculator && pending === 0) {
-            renderOutcome(calculator.calculate(texts));
+        const texts = fieldTexts();
+        if ((calculator || failed) && pending === 0) {
+            answer(calculator, texts);
             return;
         }
         ++pending;
         panelLines.setAttribute('aria-busy', 'true');
         calculatorReady.then((loaded) => {
             --pending;
-            renderOutcome(loaded.calculate(texts));
+            answer(loaded, texts);
             if (pending === 0) {
                 panelLines.removeAttribute('aria-busy');
             }
@@ -234,15 +410,22 @@
         });
     });
 
-    // Tab goes round the dialog, as in the window: from the last control that takes the focus
-    // back to the first (Text1), and Shift+Tab the other way.
-    form.addEventListener('keydown', (event) => {
+    // Tab goes round, as in the window: from the last control that takes the focus back to
+    // the first (Text1), and Shift+Tab the other way. The dialog's controls come in the
+    // window's tab order, what the page holds below the dialog after them.
+    document.addEventListener('keydown', (event) => {
         if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) {
             return;
         }
-        const stops = Array.from(form.querySelectorAll('[tabindex]'))
-            .filter((element) => element.tabIndex > 0 && element.offsetParent !== null)
-            .sort((a, b) => a.tabIndex - b.tabIndex);
+        const candidates = Array.from(document.querySelectorAll(
+            'input, button, select, textarea, a[href], [tabindex]'));
+        const stops = candidates
+            .filter((element) => element.tabIndex >= 0 && !element.disabled &&
+                element.getClientRects().length > 0)
+            .map((element, order) => ({element, order}))
+            .sort((a, b) => (a.element.tabIndex || Infinity) - (b.element.tabIndex || Infinity) ||
+                a.order - b.order)
+            .map(({element}) => element);
         const first = stops[0];
         const last = stops[stops.length - 1];
         if (!event.shiftKey && document.activeElement === last) {

@@ -9,11 +9,20 @@
 //   one click    a real mouse click on 计算功率 with the worked example typed in, from the
 //                input event's time stamp to the end of the frame that shows the outcome.
 //                Goal: within one frame, 16 ms (median and 90th percentile reported).
+//   plant list   a generated list of 10,000 rows (tests/web/generate_rows.py) opened in the
+//                page: from the file chosen to its table drawn and the output ready to save.
+//                Goal: at most 1 s (median of 5). The same rows a hundred times over, a
+//                million rows (43 MB): the whole run, and the longest time between two
+//                frames the page drew meanwhile. Goal: the page stays live, no frame waits
+//                more than 250 ms.
 //
 // Usage: node bench/web/page_bench.mjs WEB_BUILD_DIR [RUNS] [CLICKS]
 // Prints the figures and a verdict per goal; exits 1 when a goal is missed.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { createRequire } from 'node:module';
 
 const require = createRequire(new URL('../../tests/web/package.json', import.meta.url));
@@ -97,6 +106,71 @@ for (let i = 0; i < clicks; ++i) {
     await page.waitForTimeout(30 + (i % 7) * 3);  // clicks at different phases of the frame
 }
 const times = await page.evaluate(() => window.clickTimes);
+await context.close();
+
+// The plant list: a list chosen, then its table drawn and its output ready.
+const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-bench-'));
+const generator = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'tests',
+    'web', 'generate_rows.py');
+execFileSync('python3', [generator, folder, '10000']);
+const tenThousand = path.join(folder, 'rows.csv');
+const [header, ...rows] = fs.readFileSync(tenThousand, 'utf8').trimEnd().split('\r\n');
+const million = path.join(folder, 'million.csv');
+const out = fs.openSync(million, 'w');
+fs.writeSync(out, `${header}\r\n`);
+for (let i = 0; i < 100; ++i) {
+    fs.writeSync(out, `${rows.join('\r\n')}\r\n`);
+}
+fs.closeSync(out);
+
+async function plantRun(file) {
+    const plantContext = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+    const plantPage = await plantContext.newPage();
+    await plantPage.goto(url('korvel.html'));
+    await plantPage.waitForFunction(() => KorvelCalculator.ready !== undefined);
+    await plantPage.evaluate(() => KorvelCalculator.ready);
+    await plantPage.evaluate(() => {
+        window.frameGaps = [];
+        let last = performance.now();
+        const tick = () => {
+            const now = performance.now();
+            window.frameGaps.push(now - last);
+            last = now;
+            requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+        new MutationObserver(() => {
+            if (!document.getElementById('plant-save-line').hidden && !window.plantDone) {
+                window.plantDone = performance.now();
+            }
+        }).observe(document.getElementById('plant-save-line'), { attributes: true });
+    });
+    const chosen = await plantPage.evaluate(() => {
+        window.frameGaps = [];
+        return performance.now();
+    });
+    await plantPage.setInputFiles('#plant-file', file);
+    await plantPage.waitForFunction(() => window.plantDone !== undefined, null,
+        { timeout: 600000 });
+    // The table is drawn by the frame after the output is ready.
+    const result = await plantPage.evaluate(() => new Promise((resolve) =>
+        requestAnimationFrame(() => setTimeout(() => resolve({
+            drawn: performance.now(),
+            rows: document.querySelectorAll('#plant-table tbody tr:not(.spacer)').length,
+            longestGap: Math.max(...window.frameGaps),
+        })))));
+    await plantContext.close();
+    if (result.rows === 0) {
+        throw new Error('the plant list drew no table');
+    }
+    return { ms: result.drawn - chosen, longestGap: result.longestGap };
+}
+const tenThousandRuns = [];
+for (let i = 0; i < 5; ++i) {
+    tenThousandRuns.push((await plantRun(tenThousand)).ms);
+}
+const millionRun = await plantRun(million);
+fs.rmSync(folder, { recursive: true, force: true });
 await browser.close();
 
 if (times.some((t) => t.lines !== 8)) {
@@ -122,4 +196,12 @@ console.log(`  input to handler done   median ${ms(median(handler))}, ` +
 console.log(`  input to outcome drawn  median ${ms(median(drawn))}, ` +
     `90th percentile ${ms(percentile(drawn, 0.9))}, max ${ms(Math.max(...drawn))}`);
 console.log(`  goal: within one frame (16 ms): ${clickMet ? 'met' : 'MISSED'}`);
-process.exit(paintMet && clickMet ? 0 : 1);
+const plantMet = median(tenThousandRuns) <= 1000;
+const liveMet = millionRun.longestGap <= 250;
+console.log('plant list, file chosen to table drawn and output ready:');
+console.log(`  10,000 rows    median ${ms(median(tenThousandRuns))} of 5 (min ` +
+    `${ms(Math.min(...tenThousandRuns))}, max ${ms(Math.max(...tenThousandRuns))}); goal: at ` +
+    `most 1 s: ${plantMet ? 'met' : 'MISSED'}`);
+console.log(`  1,000,000 rows ${(millionRun.ms / 1000).toFixed(1)} s, longest time between two ` +
+    `frames ${ms(millionRun.longestGap)}; goal: at most 250 ms: ${liveMet ? 'met' : 'MISSED'}`);
+process.exit(paintMet && clickMet && plantMet && liveMet ? 0 : 1);

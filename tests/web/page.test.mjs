@@ -7,11 +7,12 @@ import path from 'node:path';
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 
 import {
-    FIELDS, PAGE, PAGE_URL, ROOT, WEB_BUILD, WORKED_EXAMPLE, calcLines, launchBrowser, openPage,
+    FIELDS, LAYOUT, PAGE, PAGE_URL, ROOT, WORKED_EXAMPLE, calcLines, calcWorking, launchBrowser,
+    openPage,
     panelOutcome, typeFields,
 } from './support.mjs';
 
-const layout = JSON.parse(fs.readFileSync(path.join(WEB_BUILD, 'layout.json'), 'utf8'));
+const layout = LAYOUT;
 const control = (name) => layout.controls.find((c) => c.name === name);
 
 let browser;
@@ -123,28 +124,127 @@ describe('the form', () => {
         assert.equal(await page.inputValue('#Combo2'), '1234567890');
     });
 
+    test('limits count characters as people see them: no half flag, no cut accent', async () => {
+        const { page } = current;
+        const flag = '\u{1F1E8}\u{1F1F3}';
+        const accented = 'e\u0301';
+        const family = '\u{1F468}\u200D\u{1F469}\u200D\u{1F467}';
+        const cases = [
+            { id: 'Text2', typed: [flag.repeat(5)], kept: flag.repeat(4) },
+            { id: 'Text2', typed: [flag.repeat(4), flag], kept: flag.repeat(4) },
+            // A lone regional indicator is one character; its partner makes it a flag, still one.
+            { id: 'Text2', typed: ['123\u{1F1E8}', '\u{1F1F3}'], kept: `123${flag}` },
+            { id: 'Text1', typed: [accented.repeat(7)], kept: accented.repeat(6) },
+            { id: 'Text1', typed: ['12345e', '\u0301'], kept: `12345${accented}` },
+            { id: 'Text3', typed: [family.repeat(6), '1'], kept: family.repeat(6) },
+        ];
+        for (const { id, typed, kept } of cases) {
+            await page.fill(`#${id}`, '');
+            await page.click(`#${id}`);
+            for (const text of typed) {
+                await page.keyboard.insertText(text);
+            }
+            assert.equal(await page.inputValue(`#${id}`), kept, `${id} after ${typed}`);
+        }
+    });
+
+    test('invisible format characters are dropped on entry, all else kept', async () => {
+        const { page } = current;
+        const invisible = ['\u200B', '\u200C', '\u200D', '\u200E', '\u200F', '\u202A',
+            '\u202B', '\u202C', '\u202D', '\u202E', '\u2060', '\u2061', '\u2062', '\u2063',
+            '\u2064', '\uFEFF'];
+        for (const mark of invisible) {
+            await page.fill('#Text1', '');
+            await page.click('#Text1');
+            await page.keyboard.insertText(`${mark}5${mark}0000${mark}`);
+            assert.equal(await page.inputValue('#Text1'), '50000', `U+${mark.codePointAt(0)
+                .toString(16).toUpperCase()}`);
+        }
+        // Six digits among the marks fit the six-character box; a mark alone leaves it as it was.
+        await page.fill('#Text1', '');
+        await page.keyboard.insertText('1\u200B2\u200B3\u200B4\u200B5\u200B6\u200B7');
+        assert.equal(await page.inputValue('#Text1'), '123456');
+        await page.fill('#Text3', '');
+        await page.click('#Text3');
+        await page.keyboard.insertText('\uFEFF');
+        assert.equal(await page.inputValue('#Text3'), '');
+        // In a combo box too, and the caret stays after what was typed.
+        await page.fill('#Combo2', '');
+        await page.click('#Combo2');
+        await page.keyboard.insertText('8\u200D00');
+        await page.keyboard.press('ArrowLeft');
+        await page.keyboard.insertText('\u2060\u20600');
+        assert.equal(await page.inputValue('#Combo2'), '8000');
+        // What the field shows is what is read: the worked example, not a missing or zero length.
+        await typeFields(page, { ...WORKED_EXAMPLE, length: '\u200B50000', width: '80\uFEFF0' });
+        await press(page);
+        assert.deepEqual(await panelTexts(page), calcLines(WORKED_EXAMPLE));
+    });
+
+    test('an input method\'s composition is refused whole when it would pass the limit', async () => {
+        const { page, context } = current;
+        const session = await context.newCDPSession(page);
+        // Each case: what the box holds, where the caret is, what the input method shows while
+        // composing, what it commits, and what the box holds after.
+        const cases = [
+            { had: '123', caret: 3, composing: ['s', 'sh', 'shu', 'shus', 'shuso', 'shusong'],
+                commit: '输送', after: '123' },
+            { had: '1234', caret: 0, composing: ['w', 'wu'], commit: '五', after: '1234' },
+            { had: '12', caret: 2, composing: ['s', 'sh', 'shu'], commit: '输', after: '12输' },
+            { had: '123', caret: 1, composing: ['w', 'wu'], commit: '五', after: '1五23' },
+            { had: '', caret: 0, composing: ['s', 'shusong'], commit: '输送量大', after: '输送量大' },
+            { had: '1', caret: 1, composing: ['s', 'shusong'], commit: '输送量大', after: '1' },
+        ];
+        for (const { had, caret, composing, commit, after } of cases) {
+            await page.fill('#Text2', had);
+            await page.focus('#Text2');
+            await page.evaluate((at) => document.getElementById('Text2').setSelectionRange(at, at),
+                caret);
+            for (const text of composing) {
+                await session.send('Input.imeSetComposition',
+                    { text, selectionStart: text.length, selectionEnd: text.length });
+            }
+            await session.send('Input.insertText', { text: commit });
+            const state = await page.$eval('#Text2', (box) => [box.value, box.selectionStart]);
+            assert.equal(state[0], after, `${commit} into ${had} at ${caret}`);
+            if (after === had) {
+                assert.equal(state[1], caret, 'the caret where it was');
+            }
+            // The box goes on taking what fits.
+        }
+        await page.fill('#Text2', '12');
+        await page.focus('#Text2');
+        await session.send('Input.imeSetComposition', { text: 'wu', selectionStart: 2,
+            selectionEnd: 2 });
+        await session.send('Input.insertText', { text: '五' });
+        await page.keyboard.type('67');
+        assert.equal(await page.inputValue('#Text2'), '12五6');
+    });
+
     test('Tab goes Text1, Combo2, Combo1, Text2, Text3, the buttons, the panel, Combo3', async () => {
         const { page } = current;
         const focused = () => page.evaluate(() => document.activeElement.id);
         assert.equal(await focused(), 'Text1', 'the focus starts in 水平投影长');
+        // After the dialog, the plant list's controls below it; then round to Text1.
         const visits = [];
-        for (let i = 0; i < 10; ++i) {
+        for (let i = 0; i < 12; ++i) {
             await page.keyboard.press('Tab');
             visits.push(await focused());
         }
         assert.deepEqual(visits, ['Combo2', 'Combo1', 'Text2', 'Text3', 'Command1', 'Command2',
-            'Picture1', 'Combo3', 'Picture2', 'Text1']);
+            'Picture1', 'Combo3', 'Picture2', 'plant-file', 'plant-explain', 'Text1']);
         await page.keyboard.press('Shift+Tab');
-        assert.equal(await focused(), 'Picture2');
+        assert.equal(await focused(), 'plant-explain');
         // Once the logo has gone, it takes no focus.
         await press(page);
         await page.click('#Text3');
         const after = [];
-        for (let i = 0; i < 6; ++i) {
+        for (let i = 0; i < 8; ++i) {
             await page.keyboard.press('Tab');
             after.push(await focused());
         }
-        assert.deepEqual(after, ['Command1', 'Command2', 'Picture1', 'Combo3', 'Text1', 'Combo2']);
+        assert.deepEqual(after, ['Command1', 'Command2', 'Picture1', 'Combo3', 'plant-file',
+            'plant-explain', 'Text1', 'Combo2']);
     });
 
     test('each field has its caption as its accessible name', async () => {
@@ -159,31 +259,6 @@ describe('the form', () => {
             assert.equal(await found.count(), 1, `${role} named ${name}`);
             assert.equal(await found.getAttribute('id'), id);
         }
-    });
-
-    test('a narrow screen scales the whole dialog down to its width', async () => {
-        const { page } = current;
-        await page.setViewportSize({ width: 360, height: 640 });
-        // The resize is handled before the next frame.
-        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
-        const scaled = await page.evaluate(() => {
-            const rect = (id) => document.getElementById(id).getBoundingClientRect();
-            const form = rect('Form1');
-            const text1 = rect('Text1');
-            return {
-                form: [form.left, form.width, form.height],
-                text1: [text1.left - form.left, text1.top - form.top, text1.width],
-                scrollWidth: document.documentElement.scrollWidth,
-            };
-        });
-        const scale = 360 / 479;
-        assert.ok(Math.abs(scaled.form[0]) < 0.5 && Math.abs(scaled.form[1] - 360) < 0.5,
-            `the dialog fills the width: ${scaled.form}`);
-        assert.ok(Math.abs(scaled.form[2] - 224 * scale) < 0.5, 'and keeps its proportions');
-        const t = control('Text1');
-        scaled.text1.forEach((value, i) => assert.ok(
-            Math.abs(value - [t.left, t.top, t.width][i] * scale) < 0.5, `Text1 ${scaled.text1}`));
-        assert.equal(scaled.scrollWidth, 360, 'nothing to scroll sideways');
     });
 });
 
@@ -274,6 +349,8 @@ describe('the calculation', () => {
                     l.append(probe); const w = probe.getBoundingClientRect().width;
                     probe.remove(); return w; }) * (indent - 1)}px` : '0px';
             assert.equal(textLine.paddingLeft, expectedIndent, 'the indent is column n');
+            // Under the dialog, the working of the same texts as korvel-calc --explain gives it.
+            assert.equal(await page.textContent('#working-text'), calcWorking(values));
         });
     }
 
@@ -281,7 +358,7 @@ describe('the calculation', () => {
         const { page } = current;
         await typeFields(page, WORKED_EXAMPLE);
         await press(page);
-        const region = page.getByRole('status');
+        const region = page.locator('#Form1').getByRole('status');
         assert.equal(await region.getAttribute('aria-live'), 'polite');
         const lines = await region.evaluate((r) => Array.from(r.children, (c) => c.textContent));
         assert.equal(lines.length, 8, 'three result lines and five empty lines');
@@ -290,9 +367,15 @@ describe('the calculation', () => {
 
     test('a second click replaces the first outcome', async () => {
         const { page } = current;
+        assert.ok(await page.isHidden('#working'), 'no working before the first click');
         await typeFields(page, WORKED_EXAMPLE);
         await press(page);
         const first = await panelOutcome(page);
+        assert.ok(await page.isVisible('#working'));
+        const today = new Date();
+        const date = [today.getFullYear(), today.getMonth() + 1, today.getDate()]
+            .map((n) => String(n).padStart(2, '0')).join('-');
+        assert.match(await page.textContent('#working-date'), new RegExp(`date: ${date} \\d\\d:\\d\\d$`));
         await typeFields(page, { width: '500', speed: '0.8', capacity: '70', length: '1',
             lift: '1', diameter: '400' });
         await press(page);
@@ -302,6 +385,8 @@ describe('the calculation', () => {
         assert.ok(second.steps[1].height > first.steps[1].height, '15-point lines are taller');
         await press(page);
         assert.deepEqual(await panelTexts(page), ['此规格输送量不大于69T'], 'shown once, not twice');
+        assert.match(await page.textContent('#working-text'), /^限制规则 limit rule {2}rule \d+/m,
+            'the working is the second outcome\'s');
         // A changed field leaves the panel as it is until the next click.
         await page.fill('#Text2', '1');
         assert.deepEqual(await panelTexts(page), ['此规格输送量不大于69T']);
@@ -466,7 +551,12 @@ describe('退 出', () => {
             page.evaluate((url) => { window.open(url); }, PAGE_URL),
         ]);
         await popup.waitForLoadState();
-        await Promise.all([popup.waitForEvent('close'), popup.click('#Command2')]);
+        // The click may find its page closed before it returns: that is the test passing.
+        await Promise.all([popup.waitForEvent('close'), popup.click('#Command2').catch((error) => {
+            if (!popup.isClosed()) {
+                throw error;
+            }
+        })]);
         assert.ok(popup.isClosed());
     });
 });

@@ -17,15 +17,12 @@ export const PAGE = path.join(WEB_BUILD, 'korvel.html');
 export const PAGE_URL = pathToFileURL(PAGE).href;
 export const WASM = path.join(WEB_BUILD, 'wasm', 'korvel.wasm');
 
-// The six fields in the window's order and the korvel-calc option of each.
-export const FIELDS = [
-    { id: 'Combo2', option: 'width' },
-    { id: 'Combo1', option: 'speed' },
-    { id: 'Combo3', option: 'diameter' },
-    { id: 'Text1', option: 'length' },
-    { id: 'Text2', option: 'capacity' },
-    { id: 'Text3', option: 'lift' },
-];
+// The window's layout as the page was built from it (the layout tool's output).
+export const LAYOUT = JSON.parse(fs.readFileSync(path.join(WEB_BUILD, 'layout.json'), 'utf8'));
+
+// The six fields in the window's order (calc/fields.h): the control that holds each, and its
+// name, which is also its korvel-calc option.
+export const FIELDS = LAYOUT.fields.map((field) => ({ id: field.control, option: field.name }));
 
 export const WORKED_EXAMPLE = {
     width: '800', speed: '1.6', diameter: '500', length: '50000', capacity: '200', lift: '5000',
@@ -38,17 +35,20 @@ export async function loadCalculator() {
     return context.KorvelCalculator.load(fs.readFileSync(WASM));
 }
 
-export async function launchBrowser() {
+// Debian's chromium; `flags` are further command-line switches (--js-flags=--jitless).
+export async function launchBrowser(flags = []) {
     return chromium.launch({
         executablePath: process.env.KORVEL_CHROMIUM ?? '/usr/bin/chromium',
-        args: ['--no-sandbox'],
+        args: ['--no-sandbox', ...flags],
     });
 }
 
 // A page of its own context, offline: every request but the page's own file is refused and
-// counted, every console message kept.
-export async function openPage(browser, { width = 640, height = 360 } = {}) {
-    const context = await browser.newContext({ viewport: { width, height }, offline: true });
+// counted, every console message kept. `options` are the context's further settings (touch,
+// JavaScript off).
+export async function openPage(browser, { width = 640, height = 360, ...options } = {}) {
+    const context = await browser.newContext({ viewport: { width, height }, offline: true,
+        ...options });
     const page = await context.newPage();
     const requests = [];
     const messages = [];
@@ -105,6 +105,17 @@ export function calcLines(values) {
         throw new Error(`korvel-calc ${args.join(' ')} exited ${run.status}: ${run.stderr}`);
     }
     return run.stdout.split('\n').filter((line) => line !== '');
+}
+
+// korvel-calc --explain's working for the same six texts: what follows the panel's lines
+// and the empty line after them.
+export function calcWorking(values) {
+    const args = [...FIELDS.map(({ option }) => `--${option}=${values[option] ?? ''}`), '--explain'];
+    const run = spawnSync(CALC, args, { encoding: 'utf8' });
+    if (run.status !== 0 && run.status !== 1) {
+        throw new Error(`korvel-calc ${args.join(' ')} exited ${run.status}: ${run.stderr}`);
+    }
+    return run.stdout.slice(run.stdout.indexOf('\n\n') + 2);
 }
 
 // korvel-calc's output for a plant list. Its notes on standard error (fields that are not

@@ -1,0 +1,202 @@
+// The plant list in the page against korvel-calc on the same files: what the page saves is
+// byte for byte what korvel-calc --csv writes; a list that stops says why and offers
+// nothing to save, as korvel-calc writes nothing; the table marks each row's outcome and
+// flags its notes. The page is offline and must request nothing beyond its own file.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
+
+import { CALC, ROOT, launchBrowser, openPage } from './support.mjs';
+
+const DATA = path.join(ROOT, 'tests', 'cli', 'data');
+
+let browser;
+let current;
+before(async () => {
+    browser = await launchBrowser();
+});
+after(async () => {
+    await browser?.close();
+});
+beforeEach(async () => {
+    current = await openPage(browser, { width: 1000, height: 700, acceptDownloads: true });
+});
+afterEach(async () => {
+    const { context, requests, messages } = current;
+    await context.close();
+    assert.deepEqual(requests, [], 'requests beyond the page itself');
+    assert.deepEqual(messages, [], 'console messages');
+});
+
+// korvel-calc --csv on a file: its output and whether it wrote one (a list that stops gets
+// none, exit status 2).
+function calc(file, explain) {
+    const run = spawnSync(CALC, ['--csv', file, ...(explain ? ['--explain'] : [])],
+        { maxBuffer: 1 << 30 });
+    assert.ok([0, 1, 2].includes(run.status), `korvel-calc on ${file}: ${run.stderr}`);
+    return { output: run.stdout, stopped: run.status === 2 };
+}
+
+// Opens a list in the page and waits for its end: the output saved, or the fault shown.
+async function open(page, file, { explain = false } = {}) {
+    await page.setChecked('#plant-explain', explain);
+    await page.setInputFiles('#plant-file', file);
+    return ended(page);
+}
+async function ended(page) {
+    await page.waitForFunction(() => !document.getElementById('plant-save-line').hidden ||
+        document.getElementById('plant-status').classList.contains('fault'));
+    if (await page.isHidden('#plant-save-line')) {
+        return { stopped: true, status: await page.textContent('#plant-status') };
+    }
+    const [download] = await Promise.all([page.waitForEvent('download'),
+        page.click('#plant-save')]);
+    const output = fs.readFileSync(await download.path());
+    return { stopped: false, output, name: download.suggestedFilename() };
+}
+
+describe('the plant list', () => {
+    test('saves what korvel-calc writes for every list of its tests, or stops as it does',
+        async () => {
+            const { page } = current;
+            const lists = fs.readdirSync(DATA).filter((name) => /\.(csv|tsv|txt)$/.test(name) &&
+                !name.includes('.expected') && !name.startsWith('worked_example'));
+            assert.ok(lists.length > 20, `${lists.length} lists`);
+            const cases = [...lists.map((name) => ({ name, explain: false })),
+                { name: 'examples.csv', explain: true }, { name: 'gbk_note.csv', explain: true }];
+            for (const { name, explain } of cases) {
+                const file = path.join(DATA, name);
+                const expected = calc(file, explain);
+                const got = await open(page, file, { explain });
+                const label = `${name}${explain ? ' --explain' : ''}`;
+                assert.equal(got.stopped, expected.stopped, `${label}: stops as korvel-calc does`);
+                if (got.stopped) {
+                    assert.equal(expected.output.length, 0);
+                    assert.match(got.status, new RegExp(`^${name}：.+`), `${label} says why`);
+                } else {
+                    assert.ok(got.output.equals(expected.output),
+                        `${label}: the page saved\n${got.output}\nkorvel-calc wrote\n` +
+                        `${expected.output}`);
+                    assert.equal(got.name, name.replace(/(\.\w+)$/, '-korvel$1'));
+                }
+            }
+        });
+
+    test('the table: each row once, its outcome marked, notes flagged, a fault shown', async () => {
+        const { page } = current;
+        const file = path.join(DATA, 'row_fault.csv');
+        await open(page, file);
+        const table = await page.$$eval('#plant-table tr', (rows) => rows.map((row) => ({
+            className: row.className,
+            cells: Array.from(row.cells, (cell) => cell.textContent),
+            noted: row.querySelector('.note .mark') !== null,
+        })));
+        const expected = calc(file, false).output.toString('utf8').trim().split(/\r\n|\n|\r/)
+            .map((line) => line.split(','));
+        // The header, then one row per list row, numbered.
+        assert.deepEqual(table[0].cells, ['#', ...expected[0]]);
+        assert.deepEqual(table.slice(1).map((row) => row.cells[0]), ['1', '2', '3']);
+        assert.deepEqual(table.slice(1).map((row) => row.className),
+            ['outcome-result', 'outcome-fault', 'outcome-result']);
+        assert.match(table[2].cells.join('|'), /this row has 5 fields, the header has 7/);
+        // A row with notes is flagged.
+        await open(page, path.join(DATA, 'decimal_commas.csv'));
+        const noted = await page.$$eval('#plant-table tbody tr', (rows) =>
+            rows.map((row) => row.querySelector('.note .mark') !== null));
+        const notes = calc(path.join(DATA, 'decimal_commas.csv'), false).output.toString('utf8')
+            .trim().split(/\r\n|\n|\r/).slice(1).map((line) => !line.endsWith(','));
+        assert.deepEqual(noted, notes);
+        assert.ok(noted.includes(true), 'some row has a note');
+        assert.match(await page.textContent('#plant-status'),
+            /\d+ 行.*\d+ rows, \d+ not computed/s);
+        // Quoted fields (doubled quotes, separators and line ends inside) as a spreadsheet
+        // reads them: Python's csv module on korvel-calc's output.
+        for (const name of ['quoting.csv', 'lone_cr_in_row.csv', 'examples.csv']) {
+            const list = path.join(DATA, name);
+            await open(page, list);
+            // Each cell's text without the notes' flag.
+            const cells = await page.$$eval('#plant-table tr', (rows) =>
+                rows.map((row) => Array.from(row.cells, (cell) => {
+                    const copy = cell.cloneNode(true);
+                    copy.querySelector('.mark')?.remove();
+                    return copy.textContent;
+                }).slice(1)));
+            const read = spawnSync('python3', ['-c', 'import csv, io, json, sys; ' +
+                'print(json.dumps(list(csv.reader(io.StringIO(sys.stdin.buffer.read()' +
+                '.decode("utf-8-sig"), newline="")))))'], { input: calc(list, false).output });
+            assert.deepEqual(cells, JSON.parse(read.stdout), name);
+        }
+    });
+
+    test('a list dropped on the page is read like one opened', async () => {
+        const { page } = current;
+        const file = path.join(DATA, 'examples.csv');
+        const bytes = fs.readFileSync(file);
+        await page.evaluate(([base64, name]) => {
+            const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([data], name, { type: 'text/csv' }));
+            const target = document.getElementById('Form1');
+            target.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true,
+                cancelable: true }));
+            target.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true,
+                cancelable: true }));
+        }, [bytes.toString('base64'), 'examples.csv']);
+        const got = await ended(page);
+        assert.ok(got.output.equals(calc(file, false).output));
+    });
+
+    test('a long list keeps the page live and shows its progress', async () => {
+        const { page } = current;
+        const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-plant-'));
+        try {
+            // 60,000 rows of the examples, about 2.5 MB: many slices.
+            const [header, ...rows] = fs.readFileSync(path.join(DATA, 'examples.csv'), 'utf8')
+                .trimEnd().split('\n');
+            const lines = [header];
+            while (lines.length <= 60000) {
+                lines.push(...rows);
+            }
+            const file = path.join(folder, 'long.csv');
+            fs.writeFileSync(file, `${lines.join('\n')}\n`);
+            await page.evaluate(() => {
+                window.drawnFrames = 0;
+                window.progressSeen = new Set();
+                const tick = () => {
+                    window.drawnFrames += 1;
+                    window.progressSeen.add(document.getElementById('plant-progress').value);
+                    if (!window.stopTicks) {
+                        requestAnimationFrame(tick);
+                    }
+                };
+                requestAnimationFrame(tick);
+            });
+            const got = await open(page, file);
+            const { drawn, progress } = await page.evaluate(() => {
+                window.stopTicks = true;
+                return { drawn: window.drawnFrames, progress: [...window.progressSeen] };
+            });
+            assert.ok(got.output.equals(calc(file, false).output));
+            assert.ok(drawn > 3, `the page drew ${drawn} frames while reading`);
+            assert.ok(progress.some((value) => value > 0 && value < 1),
+                `a progress between start and end: ${progress}`);
+            // The table holds the rows in view only, and scrolls to any of them.
+            assert.ok(await page.$$eval('#plant-table tbody tr:not(.spacer)', (r) => r.length) < 200);
+            await page.$eval('#plant-rows', (box) => { box.scrollTop = box.scrollHeight; });
+            await page.waitForFunction((last) => {
+                const rows = document.querySelectorAll('#plant-table tbody tr:not(.spacer) th');
+                return rows.length > 0 && rows[rows.length - 1].textContent === String(last);
+            }, lines.length - 1);
+            const lastRow = await page.$$eval('#plant-table tbody tr:not(.spacer)', (rows) =>
+                Array.from(rows[rows.length - 1].cells, (cell) => cell.textContent));
+            const lastLine = calc(file, false).output.toString('utf8').trimEnd().split('\n')
+                .pop().split(',');
+            assert.deepEqual(lastRow.slice(1, 7), lastLine.slice(0, 6), 'the list\'s last row');
+        } finally {
+            fs.rmSync(folder, { recursive: true, force: true });
+        }
+    });
+});

@@ -1,0 +1,421 @@
+// The plant list below the dialog: a list opened or dropped is read by the plant-list core in
+// the module, as korvel-calc --csv reads it, in slices between which the page stays live (a
+// progress bar shows how far it is). The output, byte for byte korvel-calc's, is kept to be
+// saved; its first rows are shown as a table, each row's outcome marked, notes flagged.
+// Nothing leaves the machine: the file is read through the browser's File object only.
+'use strict';
+
+(() => {
+    const byId = (id) => document.getElementById(id);
+    const section = byId('plant');
+    const fileInput = byId('plant-file');
+    const explain = byId('plant-explain');
+    const progressLine = byId('plant-progress-line');
+    const progress = byId('plant-progress');
+    const status = byId('plant-status');
+    const saveLine = byId('plant-save-line');
+    const save = byId('plant-save');
+    const rowsBox = byId('plant-rows');
+    const table = byId('plant-table');
+
+    // The table lists this many rows at most; the saved output holds every row.
+    const SHOWN_ROWS = 1000000;
+    // Bytes read per slice, and the work done between two chances for the page to draw.
+    const SLICE_BYTES = 128 * 1024;
+    const SLICE_MS = 24;
+    const BLOB_BYTES = 4 * 1024 * 1024;
+
+    // A chance for the page to draw and take input: a message to itself, not a timer, so
+    // that a long list is not slowed by timer clamping.
+    const channel = new MessageChannel();
+    const waiting = [];
+    channel.port1.onmessage = () => waiting.shift()?.();
+    const yieldToPage = () => new Promise((resolve) => {
+        waiting.push(resolve);
+        channel.port2.postMessage(null);
+    });
+
+    // Where each record of the output begins, found by one pass over its bytes as they come:
+    // a record ends at CR LF, LF or CR outside quotes. korvel-calc quotes every field that
+    // holds a quote, so a quote outside a quoted field cannot occur and each quote toggles.
+    class RecordStarts {
+        constructor() {
+            this.starts = [0];
+            this.size = 0;
+            this.quoted = false;
+            this.afterCr = false;
+        }
+        add(bytes) {
+            const starts = this.starts;
+            let quoted = this.quoted;
+            let afterCr = this.afterCr;
+            const base = this.size;
+            for (let i = 0; i < bytes.length; ++i) {
+                const b = bytes[i];
+                if (afterCr) {
+                    afterCr = false;
+                    if (b === 0x0A) {
+                        starts[starts.length - 1] = base + i + 1;
+                        continue;
+                    }
+                }
+                if (b === 0x22) {
+                    quoted = !quoted;
+                } else if (!quoted && (b === 0x0A || b === 0x0D)) {
+                    starts.push(base + i + 1);
+                    afterCr = b === 0x0D;
+                }
+            }
+            this.quoted = quoted;
+            this.afterCr = afterCr;
+            this.size += bytes.length;
+        }
+        // The number of records; a record's bytes run from starts[i] to starts[i + 1].
+        get count() {
+            return this.starts[this.starts.length - 1] === this.size
+                ? this.starts.length - 1 : this.starts.length;
+        }
+        end(record) {
+            return record + 1 < this.starts.length ? this.starts[record + 1] : this.size;
+        }
+    }
+
+    // Reads records of the output into rows of fields, as a spreadsheet reads it: fields
+    // split by the separator, quoted fields with doubled quotes, records ended by CR LF, LF or
+    // CR. Keeps the first `limit` rows. A record without a quote is split at once; one with
+    // quotes is read a field at a time.
+    class OutputRows {
+        constructor(limit) {
+            this.limit = limit;
+            this.rows = [];
+            this.decoder = new TextDecoder('utf-8', {ignoreBOM: false});
+            this.separator = null;
+            this.pending = '';
+        }
+        add(bytes, last = false) {
+            if (this.rows.length >= this.limit) {
+                return;
+            }
+            const text = this.pending + this.decoder.decode(bytes, {stream: !last});
+            if (this.separator === null) {
+                const end = text.search(/[\r\n]/);
+                if (end < 0 && !last) {
+                    this.pending = text;
+                    return;
+                }
+                this.separator = (end < 0 ? text : text.slice(0, end)).includes('\t') ? '\t' : ',';
+            }
+            const n = text.length;
+            // The next quote, CR and LF at or after a place, each found once and again only
+            // when passed, so that a long text is scanned once.
+            const next = {'"': -2, '\r': -2, '\n': -2};
+            const after = (c, at) => {
+                if (next[c] !== -1 && next[c] < at) {
+                    next[c] = text.indexOf(c, at);
+                }
+                return next[c] < 0 ? Infinity : next[c];
+            };
+            let at = 0;
+            while (at < n && this.rows.length < this.limit) {
+                const end = Math.min(after('\r', at), after('\n', at));
+                // A record whose end has not come yet, or a CR whose LF may follow: later.
+                if (end === Infinity ? !last : (end === n - 1 && text[end] === '\r' && !last)) {
+                    break;
+                }
+                const stop = Math.min(end, n);
+                if (after('"', at) >= stop) {
+                    this.rows.push(text.slice(at, stop).split(this.separator));
+                    at = stop + (text[stop] === '\r' && text[stop + 1] === '\n' ? 2 : 1);
+                    continue;
+                }
+                const record = this.quoted(text, at, last);
+                if (record === null) {
+                    break;
+                }
+                this.rows.push(record.fields);
+                at = record.next;
+            }
+            this.pending = this.rows.length < this.limit ? text.slice(at) : '';
+        }
+        // The record from `at`, field by field; null when it ends beyond the text (and the
+        // text is not the last).
+        quoted(text, at, last) {
+            const n = text.length;
+            const fields = [];
+            let i = at;
+            for (;;) {
+                let field = '';
+                if (text[i] === '"') {
+                    // A quoted field: up to the quote that is not doubled.
+                    let from = i + 1;
+                    for (;;) {
+                        const quote = text.indexOf('"', from);
+                        if (quote < 0 || (quote + 1 === n && !last)) {
+                            if (!last) {
+                                return null;
+                            }
+                            field += text.slice(from, quote < 0 ? n : quote);
+                            i = n;
+                            break;
+                        }
+                        field += text.slice(from, quote);
+                        if (text[quote + 1] === '"') {
+                            field += '"';
+                            from = quote + 2;
+                            continue;
+                        }
+                        i = quote + 1;
+                        break;
+                    }
+                }
+                // The rest of the field, up to the separator or the record's end.
+                let stop = i;
+                while (stop < n && text[stop] !== this.separator && text[stop] !== '\r' &&
+                    text[stop] !== '\n') {
+                    ++stop;
+                }
+                field += text.slice(i, stop);
+                fields.push(field);
+                if (stop < n && text[stop] === this.separator) {
+                    i = stop + 1;
+                    continue;
+                }
+                if (stop >= n) {
+                    return last ? {fields, next: n} : null;
+                }
+                if (text[stop] === '\r' && stop + 1 === n && !last) {
+                    return null;
+                }
+                return {fields, next: stop + (text[stop] === '\r' && text[stop + 1] === '\n' ? 2 : 1)};
+            }
+        }
+    }
+
+    const escape = (text) => text.replace(/[&<>"]/g,
+        (c) => ({'&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;'})[c]);
+
+    // The rows as a table: the header as given, a row's outcome as its class (a fault, a
+    // message, a result), a note flagged with ※. Only the rows in view (and a few around
+    // them) are in the document, read back from the saved output as they come into view,
+    // every row one fixed height, so that a list of a million rows scrolls as a short one.
+    const ROW_HEIGHT = 20;
+    let shown = null;  // {blob, records, separator, outcomeAt, notesAt, rows}
+    let drawing = 0;
+    function rowHtml(row, index) {
+        const outcome = row[shown.outcomeAt] ?? '';
+        const cells = row.map((field, at) => {
+            const title = field.length > 12 ? ` title="${escape(field)}"` : '';
+            if (at === shown.notesAt && field !== '') {
+                return `<td class="note"${title}><span class="mark" aria-label="注 / note">※</span>` +
+                    `${escape(field)}</td>`;
+            }
+            return `<td${title}>${escape(field)}</td>`;
+        }).join('');
+        return `<tr class="outcome-${escape(outcome)}"><th scope="row">${index + 1}</th>${cells}</tr>`;
+    }
+    // The records from `first` up to `last` (the header is record 0) as rows of fields.
+    async function readRecords(first, last) {
+        const {blob, records} = shown;
+        const bytes = await blob.slice(records.starts[first], records.end(last - 1)).arrayBuffer();
+        const rows = new OutputRows(Infinity);
+        rows.separator = shown.separator;
+        // The header's bytes may begin with a byte-order mark, which the reader drops.
+        rows.add(new Uint8Array(bytes), true);
+        return rows.rows;
+    }
+    async function drawRows() {
+        if (shown === null) {
+            return;
+        }
+        const mine = ++drawing;
+        const total = shown.rows;
+        const view = rowsBox.clientHeight || 400;
+        const first = Math.min(total, Math.max(0, Math.floor(rowsBox.scrollTop / ROW_HEIGHT) - 10));
+        const last = Math.min(total, first + Math.ceil(view / ROW_HEIGHT) + 20);
+        const rows = last > first ? await readRecords(first + 1, last + 1) : [];
+        if (mine !== drawing) {
+            return;  // scrolled on meanwhile: a later drawing shows the rows now in view
+        }
+        tableBody.innerHTML = rows.map((row, i) => rowHtml(row, first + i)).join('');
+        // The rows out of view, as two empty rows of their height (set through the style
+        // object: the page's policy refuses style attributes).
+        for (const [count, place] of [[first, 'afterbegin'], [total - last, 'beforeend']]) {
+            if (count > 0) {
+                const spacer = document.createElement('tr');
+                spacer.className = 'spacer';
+                spacer.setAttribute('aria-hidden', 'true');
+                spacer.style.height = `${count * ROW_HEIGHT}px`;
+                tableBody.insertAdjacentElement(place, spacer);
+            }
+        }
+    }
+    const tableBody = document.createElement('tbody');
+    rowsBox.addEventListener('scroll', () => requestAnimationFrame(drawRows));
+
+    async function showRows(blob, records) {
+        const header = (await (async () => {
+            const bytes = await blob.slice(0, records.end(0)).arrayBuffer();
+            const reader = new OutputRows(1);
+            reader.add(new Uint8Array(bytes), true);
+            return reader;
+        })());
+        const names = header.rows[0] ?? [];
+        // A browser cannot lay out a table of many millions of rows: the first million show.
+        const rows = Math.min(records.count - 1, SHOWN_ROWS);
+        shown = {blob, records, separator: header.separator, rows,
+            outcomeAt: names.indexOf('outcome'), notesAt: names.indexOf('notes')};
+        const columns = names.map((name) => `<col class="column-${escape(name)}">`).join('');
+        table.innerHTML = `<colgroup><col class="column-number">${columns}</colgroup>` +
+            `<thead><tr><th scope="col">#</th>${names.map((name) =>
+                `<th scope="col">${escape(name)}</th>`).join('')}</tr></thead>`;
+        table.append(tableBody);
+        tableBody.replaceChildren();
+        if (records.count - 1 > rows) {
+            table.createCaption().textContent = `表中列出前 ${rows} 行，共 ${records.count - 1} ` +
+                `行；保存的结果包含全部行。 / The table lists the first ${rows} of ` +
+                `${records.count - 1} rows; the saved output holds them all.`;
+        }
+        rowsBox.hidden = false;
+        rowsBox.scrollTop = 0;
+        await drawRows();
+    }
+
+    // What the output is saved as: the list's name with "-korvel" before its extension.
+    const outputName = (name) => {
+        const dot = name.lastIndexOf('.');
+        return dot > 0 ? `${name.slice(0, dot)}-korvel${name.slice(dot)}` : `${name}-korvel.csv`;
+    };
+
+    let generation = 0;  // a new list stops the run of the one before
+    let saved = null;  // {blob, name} of the last complete output
+    let savedUrl = null;
+
+    async function readList(file) {
+        const mine = ++generation;
+        saved = null;
+        saveLine.hidden = true;
+        rowsBox.hidden = true;
+        table.replaceChildren();
+        progress.value = 0;
+        progressLine.hidden = false;
+        status.classList.remove('fault');
+        status.textContent = `正在读取 ${file.name} … / reading ${file.name} …`;
+        const calculator = await KorvelCalculator.ready;
+        if (mine !== generation) {
+            return;
+        }
+        if (calculator === null) {
+            progressLine.hidden = true;
+            status.textContent = '本页需要 WebAssembly 才能计算。 / This page needs WebAssembly ' +
+                'to calculate.';
+            return;
+        }
+        const started = performance.now();
+        const run = calculator.plantList({explain: explain.checked});
+        // The output in blobs of a few megabytes: the saved output is joined from them
+        // without a copy, and no one step copies it all.
+        const output = [];
+        let parts = [];
+        let partsSize = 0;
+        const keep = () => {
+            output.push(new Blob(parts));
+            parts = [];
+            partsSize = 0;
+        };
+        const records = new RecordStarts();
+        const take = () => {
+            const bytes = run.take();
+            if (bytes.length > 0) {
+                parts.push(bytes);
+                partsSize += bytes.length;
+                if (partsSize >= BLOB_BYTES) {
+                    keep();
+                }
+                records.add(bytes);
+            }
+        };
+        let going = true;
+        let sliceStart = performance.now();
+        for (let at = 0; at < file.size && going; at += SLICE_BYTES) {
+            const bytes = new Uint8Array(await file.slice(at, at + SLICE_BYTES).arrayBuffer());
+            if (mine !== generation) {
+                return;
+            }
+            going = run.feed(bytes);
+            take();
+            if (performance.now() - sliceStart > SLICE_MS) {
+                progress.value = Math.min(1, (at + bytes.length) / file.size);
+                await yieldToPage();
+                if (mine !== generation) {
+                    return;
+                }
+                sliceStart = performance.now();
+            }
+        }
+        const whole = going && run.finish();
+        take();
+        keep();
+        progressLine.hidden = true;
+        const fault = run.fault();
+        if (!whole) {
+            status.textContent = `${file.name}：${fault || '无法读取 / cannot be read'}`;
+            status.classList.add('fault');
+            return;
+        }
+        const summary = run.summary();
+        const blob = new Blob(output, {type: 'text/csv'});
+        await showRows(blob, records);
+        if (mine !== generation) {
+            return;
+        }
+        saved = {blob, name: outputName(file.name)};
+        saveLine.hidden = false;
+        const seconds = ((performance.now() - started) / 1000).toFixed(2);
+        status.textContent = `${file.name}：${summary.rows} 行，${summary.faultyRows} 行无法计算，` +
+            `${summary.notedFields} 个字段只读了开头的数（${summary.encoding}，${seconds} 秒）。 / ` +
+            `${summary.rows} rows, ${summary.faultyRows} not computed, ${summary.notedFields} ` +
+            `fields not wholly a number (${summary.encoding}, ${seconds} s).`;
+    }
+
+    save.addEventListener('click', () => {
+        if (saved === null) {
+            return;
+        }
+        if (savedUrl !== null) {
+            URL.revokeObjectURL(savedUrl);
+        }
+        savedUrl = URL.createObjectURL(saved.blob);
+        const link = document.createElement('a');
+        link.href = savedUrl;
+        link.download = saved.name;
+        link.click();
+    });
+
+    fileInput.addEventListener('change', () => {
+        if (fileInput.files.length > 0) {
+            readList(fileInput.files[0]);
+        }
+    });
+
+    // A file dropped anywhere on the page is a plant list; text dropped into a field stays the
+    // field's.
+    const carriesFile = (event) => Array.from(event.dataTransfer?.types ?? []).includes('Files');
+    document.addEventListener('dragover', (event) => {
+        if (carriesFile(event)) {
+            event.preventDefault();
+            event.dataTransfer.dropEffect = 'copy';
+            section.classList.add('dropping');
+        }
+    });
+    document.addEventListener('dragleave', () => section.classList.remove('dropping'));
+    document.addEventListener('drop', (event) => {
+        if (!carriesFile(event)) {
+            return;
+        }
+        event.preventDefault();
+        section.classList.remove('dropping');
+        if (event.dataTransfer.files.length > 0) {
+            readList(event.dataTransfer.files[0]);
+        }
+    });
+})();
