@@ -23,7 +23,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kLookahead = std::size_t{64} << 10;
 
 // The output buffer: the sink is called once per this many bytes.
-constexpr std::size_t kOutputBlock = std::size_t{64} << 10;
+constexpr std::size_t kOutputBlock = std::size_t{16} << 10;
 
 constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
 
