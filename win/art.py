@@ -1,38 +1,17 @@
 #!/usr/bin/env python3
 """The Windows resources' pictures, made at build time from the window's art in ui/art:
 
-  art.py icon OUT.ico XPM...   one .ico holding each XPM as a 16-colour image
+  art.py icon OUT.ico PNG...    one .ico holding each PNG as a 16-colour image
   art.py bitmap OUT.bmp PNG    the PNG as a 24-bit Windows bitmap (no alpha)
 
-Plain Python 3, standard library only: the XPMs are the icon's source of truth and the
-PNG the logo's; nothing is drawn twice.
+Plain Python 3, standard library only: the window's PNGs are the pictures' source of truth;
+nothing is drawn twice.
 """
 
 import re
 import struct
 import sys
 import zlib
-
-
-def read_xpm(path: str) -> tuple[int, int, list[tuple[int, int, int] | None]]:
-    """Width, height and the pixels row by row from the top, None for transparent."""
-    with open(path, encoding="ascii") as handle:
-        strings = re.findall(r'"((?:[^"\\]|\\.)*)"', handle.read())
-    width, height, colours, per_pixel = (int(n) for n in strings[0].split()[:4])
-    table: dict[str, tuple[int, int, int] | None] = {}
-    for line in strings[1 : 1 + colours]:
-        key, spec = line[:per_pixel], line[per_pixel:].split()
-        value = spec[spec.index("c") + 1]
-        if value.lower() == "none":
-            table[key] = None
-        elif value.startswith("#") and len(value) == 7:
-            table[key] = (int(value[1:3], 16), int(value[3:5], 16), int(value[5:7], 16))
-        else:
-            raise SystemExit(f"{path}: colour {value!r} is neither #rrggbb nor None")
-    pixels = []
-    for row in strings[1 + colours : 1 + colours + height]:
-        pixels += [table[row[i : i + per_pixel]] for i in range(0, width * per_pixel, per_pixel)]
-    return width, height, pixels
 
 
 def icon_image(width: int, height: int, pixels: list) -> bytes:
@@ -60,8 +39,20 @@ def icon_image(width: int, height: int, pixels: list) -> bytes:
     return header + colours + b"".join(xor_rows) + b"".join(and_rows)
 
 
-def write_icon(out: str, xpms: list[str]) -> None:
-    images = [(w, h, icon_image(w, h, p)) for w, h, p in (read_xpm(x) for x in xpms)]
+def icon_pixels(path: str) -> tuple[int, int, list[tuple[int, int, int] | None]]:
+    """Width, height and the pixels row by row from the top, None for transparent: the
+    icons are drawn with fully opaque or fully clear pixels only."""
+    width, height, rows, channels = read_png_rows(path)
+    pixels: list[tuple[int, int, int] | None] = []
+    for line in rows:
+        for x in range(width):
+            px = line[x * channels : (x + 1) * channels]
+            pixels.append(None if channels == 4 and px[3] < 128 else (px[0], px[1], px[2]))
+    return width, height, pixels
+
+
+def write_icon(out: str, pngs: list[str]) -> None:
+    images = [(w, h, icon_image(w, h, p)) for w, h, p in (icon_pixels(x) for x in pngs)]
     offset = 6 + 16 * len(images)
     directory = struct.pack("<HHH", 0, 1, len(images))
     for width, height, data in images:
@@ -72,8 +63,9 @@ def write_icon(out: str, xpms: list[str]) -> None:
         handle.write(directory + b"".join(data for _, _, data in images))
 
 
-def read_png(path: str) -> tuple[int, int, list[bytes]]:
-    """Width, height and the RGB rows from the top of an 8-bit RGB or RGBA PNG."""
+def read_png_rows(path: str) -> tuple[int, int, list[bytes], int]:
+    """Width, height, the rows from the top and the channels (3 or 4) of an 8-bit RGB or
+    RGBA PNG."""
     with open(path, "rb") as handle:
         data = handle.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
@@ -113,14 +105,24 @@ def read_png(path: str) -> tuple[int, int, list[bytes]]:
                 pred = left if pa <= pb and pa <= pc else up if pb <= pc else corner
                 line[i] = (line[i] + pred) & 0xFF
         previous = line
-        if channels == 4:  # over white, as the logo lies on paper
-            rgb = bytearray()
-            for x in range(width):
-                r, g, b, a = line[x * 4 : x * 4 + 4]
-                rgb += bytes((c * a + 255 * (255 - a)) // 255 for c in (r, g, b))
-            line = rgb
         rows.append(bytes(line))
-    return width, height, rows
+    return width, height, rows, channels
+
+
+def read_png(path: str) -> tuple[int, int, list[bytes]]:
+    """Width, height and the RGB rows from the top, an alpha channel laid over white, as the
+    logo lies on paper."""
+    width, height, rows, channels = read_png_rows(path)
+    if channels == 3:
+        return width, height, rows
+    flat = []
+    for line in rows:
+        rgb = bytearray()
+        for x in range(width):
+            r, g, b, a = line[x * 4 : x * 4 + 4]
+            rgb += bytes((c * a + 255 * (255 - a)) // 255 for c in (r, g, b))
+        flat.append(bytes(rgb))
+    return width, height, flat
 
 
 def write_bitmap(out: str, png: str) -> None:
