@@ -194,7 +194,7 @@ def check_run(args):
         failures.check(listed.returncode == 0 and not listed.stderr and
                        listed.stdout.splitlines()[0].endswith(
                            "force_n,moving_mass_kg_m,length_coefficient,drum_speed_rpm,"
-                           "motor_rating_kw"),
+                           "motor_rating_kw,notes"),
                        f"korvel-calc --csv {sample} --explain gave status {listed.returncode}, "
                        f"{listed.stdout[:200]!r} {listed.stderr!r}")
         # The window is not started (it would wait for a click), but every library it
