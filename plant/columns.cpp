@@ -1,4 +1,5 @@
 #include "plant/columns.h"
+#include "plant/utf8.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,24 +33,6 @@ std::optional<std::uint32_t> CodePoint(std::string_view text, std::size_t& at) {
     }
     at += length;
     return code;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // A name as it is compared: blanks (ASCII, no-break and ideographic) taken out, full-width

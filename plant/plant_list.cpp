@@ -13,6 +13,7 @@
 #include "plant/explain.h"
 #include "plant/notes.h"
 #include "plant/records.h"
+#include "plant/utf8.h"
 
 namespace korvel::plant {
 namespace {
@@ -462,24 +463,6 @@ bool Run::State::DecodeGb18030(std::string_view bytes, bool last) {
     std::string rest(input.substr(converted.consumed));
     carry_ = std::move(rest);
     return TakeText(decoded_);
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 bool Run::State::DecodeUtf16(std::string_view bytes, bool last) {
