@@ -1,6 +1,7 @@
 #include "cli/batch.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "cli/gb18030_iconv.h"
@@ -62,14 +64,30 @@ int OpenSpool(const std::string& folder) {
     return named;
 }
 
-// The spool's bytes, from its start, to the output.
+// The spool's bytes, from its start, to the output: by sendfile where the kernel can copy
+// them itself, else through a buffer.
 std::optional<BatchError> CopySpool(int spool, const std::string& folder, const Stream& output) {
+    for (bool anySent = false;;) {
+        const ssize_t sent = ::sendfile(output.fd, spool, nullptr, std::size_t{1} << 30);
+        if (sent > 0 || (sent < 0 && errno == EINTR)) {
+            anySent = anySent || sent > 0;
+            continue;
+        }
+        if (sent == 0) {
+            return std::nullopt;
+        }
+        if (anySent || (errno != EINVAL && errno != ENOSYS)) {
+            return BatchError{output.name, 0, "cannot write: " + Reason(errno)};
+        }
+        break;  // this output takes no sendfile: the bytes go through a buffer
+    }
     if (::lseek(spool, 0, SEEK_SET) != 0) {
         return BatchError{folder, 0, "cannot read the temporary file back: " + Reason(errno)};
     }
-    std::array<char, kBlockSize> block{};
+    // Not filled with zeros first: read fills what is used, and pages untouched cost nothing.
+    const std::unique_ptr<char[]> block(new char[kBlockSize]);
     for (;;) {
-        const ssize_t got = ::read(spool, block.data(), block.size());
+        const ssize_t got = ::read(spool, block.get(), kBlockSize);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -80,7 +98,7 @@ std::optional<BatchError> CopySpool(int spool, const std::string& folder, const 
             return std::nullopt;
         }
         const int error =
-            WriteAll(output.fd, std::string_view(block.data(), static_cast<std::size_t>(got)));
+            WriteAll(output.fd, std::string_view(block.get(), static_cast<std::size_t>(got)));
         if (error != 0) {
             return BatchError{output.name, 0, "cannot write: " + Reason(error)};
         }
@@ -203,17 +221,17 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
             writeError = WriteAll(target.get(), bytes);
             return writeError == 0;
         },
-        gb18030.available() ? &gb18030 : nullptr,
+        &gb18030,
         [&](plant::NoticeKind kind, const plant::Report& report) {
             if (notice) {
                 notice(kind, {input.name, report.line, report.message});
             }
         });
 
-    std::string block(kBlockSize, '\0');
+    const std::unique_ptr<char[]> block(new char[kBlockSize]);
     bool going = true;
     while (going) {
-        const ssize_t got = ::read(input.fd, block.data(), block.size());
+        const ssize_t got = ::read(input.fd, block.get(), kBlockSize);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -223,7 +241,7 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
         if (got == 0) {
             break;
         }
-        going = run.Feed(std::string_view(block.data(), static_cast<std::size_t>(got)));
+        going = run.Feed(std::string_view(block.get(), static_cast<std::size_t>(got)));
     }
     const bool complete = going && run.Finish();
     outcome.summary = run.summary();
@@ -234,6 +252,9 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
         return fail({input.name, run.fault()->line, run.fault()->message});
     }
     if (!toFile) {
+        if (::lseek(target.get(), 0, SEEK_SET) != 0) {
+            return fail({folder, 0, "cannot read the temporary file back: " + Reason(errno)});
+        }
         if (std::optional<BatchError> error = CopySpool(target.get(), folder, output.stream)) {
             return fail(std::move(*error));
         }

@@ -11,15 +11,19 @@ const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
 
 }  // namespace
 
-IconvGb18030::IconvGb18030() : descriptor_(iconv_open("UTF-8", "GB18030")) {}
+IconvGb18030::IconvGb18030() = default;
 
 IconvGb18030::~IconvGb18030() {
-    if (available()) {
+    if (opened_ && static_cast<iconv_t>(descriptor_) != kNone) {
         iconv_close(static_cast<iconv_t>(descriptor_));
     }
 }
 
-bool IconvGb18030::available() const {
+bool IconvGb18030::available() {
+    if (!opened_) {
+        opened_ = true;
+        descriptor_ = iconv_open("UTF-8", "GB18030");
+    }
     return static_cast<iconv_t>(descriptor_) != kNone;
 }
 

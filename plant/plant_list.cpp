@@ -43,25 +43,26 @@ std::string Hex(unsigned char byte) {
 // The output: buffered, handed to the sink in blocks; after the first refusal, nothing more.
 class Output {
   public:
-    explicit Output(Sink& sink) : sink_(sink), buffer_(kOutputBlock) {}
+    // The buffer is not filled first: only the bytes written are touched.
+    explicit Output(Sink& sink) : sink_(sink), buffer_(new char[kOutputBlock]) {}
 
     void SetSeparator(char separator) { separator_ = separator; }
     char separator() const { return separator_; }
 
     void Raw(std::string_view bytes) {
-        if (bytes.size() <= buffer_.size() - used_) {
-            std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+        if (bytes.size() <= kOutputBlock - used_) {
+            std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
             used_ += bytes.size();
             return;
         }
         if (!Flush()) {
             return;
         }
-        if (bytes.size() >= buffer_.size()) {
+        if (bytes.size() >= kOutputBlock) {
             failed_ = !sink_(bytes);
             return;
         }
-        std::memcpy(buffer_.data(), bytes.data(), bytes.size());
+        std::memcpy(buffer_.get(), bytes.data(), bytes.size());
         used_ = bytes.size();
     }
     void Separator() { Raw(std::string_view(&separator_, 1)); }
@@ -93,7 +94,7 @@ class Output {
 
     bool Flush() {
         if (!failed_ && used_ > 0) {
-            failed_ = !sink_(std::string_view(buffer_.data(), used_));
+            failed_ = !sink_(std::string_view(buffer_.get(), used_));
         }
         used_ = 0;
         return !failed_;
@@ -102,7 +103,7 @@ class Output {
 
   private:
     Sink& sink_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     bool failed_ = false;
     char separator_ = ',';
@@ -305,12 +306,15 @@ bool Run::State::Feed(std::string_view bytes, bool last) {
         return false;
     }
     if (!decided_) {
+        if (lookahead_.empty()) {
+            lookahead_.reserve(kLookahead);  // grown once, not block by block
+        }
         lookahead_.append(bytes);
         if (lookahead_.size() < kLookahead && !last) {
             return true;
         }
         if (!Decide(last)) {
-            return false;
+            return !stopped_;  // stopped, or a character cut off at the end: more is needed
         }
         std::string lookahead = std::move(lookahead_);
         lookahead_ = std::string();
@@ -328,7 +332,8 @@ bool Run::State::Feed(std::string_view bytes, bool last) {
 
 // Tells the encoding from the byte-order mark, else from the first block: UTF-8 when it is,
 // GB18030 when it is not. The mark is taken off; the output gets one of its own unless the
-// input was plain UTF-8.
+// input was plain UTF-8. False when the run stops, or when the block ends in what may be the
+// start of a UTF-8 character: then it waits for the next bytes.
 bool Run::State::Decide(bool last) {
     decided_ = true;
     std::string_view head = lookahead_;
@@ -347,7 +352,11 @@ bool Run::State::Decide(bool last) {
         // A character cut off at the end of the block is no fault yet.
         const bool cutOff = !last && bad != std::string_view::npos && head.size() - bad < 4 &&
                             static_cast<unsigned char>(head[bad]) >= 0xC2;
-        if (bad != std::string_view::npos && !cutOff) {
+        if (cutOff) {
+            decided_ = false;  // told with the next bytes
+            return false;
+        }
+        if (bad != std::string_view::npos) {
             summary_.encoding = Encoding::Gb18030;
             if (gb18030_ == nullptr) {
                 const std::string_view before = head.substr(0, bad);

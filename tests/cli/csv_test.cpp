@@ -666,6 +666,28 @@ TEST(PlantCore, EveryEncodingAndSeparatorGivesTheSameList) {
     }
 }
 
+// The encoding is told from the first 64 KiB; a GBK character whose two bytes would begin a
+// UTF-8 one, cut off at the end of that block, is told with the bytes that follow it.
+TEST(PlantCore, EncodingToldAcrossTheFirstBlock) {
+    const std::string row = "800,1.6,500,50000,200,5000,";
+    std::string list = "width,speed,diameter,length,capacity,lift,note\n";
+    while (list.size() + 2 * row.size() + 3 <= 65534) {
+        list += row + "a\n";
+    }
+    list += row + std::string(65534 - list.size() - row.size(), 'b');
+    ASSERT_EQ(list.size(), 65534u);
+    list +=
+        "\xE4\xB8"
+        "c\n";  // 涓 in GBK, then an ASCII letter
+    for (const std::size_t piece : {std::size_t{65536}, std::size_t{4096}}) {
+        bool ok = false;
+        const std::string out = Feed(list, piece, {}, &ok);
+        ASSERT_TRUE(ok) << out;
+        EXPECT_TRUE(out.starts_with("\xEF\xBB\xBF")) << "pieces of " << piece;
+        EXPECT_NE(out.find("涓c,result"), std::string::npos) << "pieces of " << piece;
+    }
+}
+
 TEST(PlantCore, UndecodableBytesNameTheirLineAndByte) {
     const struct {
         const char* name;

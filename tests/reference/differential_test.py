@@ -500,7 +500,8 @@ def run_calc(calc: str, rows: list[dict], folder: str) -> list[dict]:
         raise SystemExit(f"korvel-calc exited with status {completed.returncode}")
     # Not str.splitlines(): it would also break at \v, \f and other separators in a field.
     reader = csv.DictReader(io.StringIO(completed.stdout.decode("utf-8"), newline=""))
-    expected_header = list(ref.FIELDS) + list(OUTPUT_COLUMNS)
+    # The notes column, last, says what the figures rest on; the model does not write notes.
+    expected_header = list(ref.FIELDS) + list(OUTPUT_COLUMNS) + ["notes"]
     if reader.fieldnames != expected_header:
         raise SystemExit(f"korvel-calc header {reader.fieldnames}, want {expected_header}")
     return list(reader)
