@@ -53,7 +53,8 @@ struct Outcome {
 Outcome RunCsv(const Stream& input, const Destination& output, const Options& options,
                const NoticeHandler& notice);
 
-// Writes all of `bytes` to `fd`, again after a signal; the errno of a failure, or 0.
+// Writes all of `bytes` to `fd`, again after a signal; the errno of a failure, or 0. Each
+// platform's file of cli/io.h defines it.
 int WriteAll(int fd, std::string_view bytes);
 
 }  // namespace korvel::batch
