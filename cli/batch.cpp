@@ -89,6 +89,7 @@ std::string Describe(const BatchError& error) {
 Outcome RunCsv(const Stream& input, const Destination& output, const Options& options,
                const NoticeHandler& notice) {
     Outcome outcome;
+    OwnedFd ownInput(input.closeWhenRead ? input.fd : -1);
     auto fail = [&](BatchError error) {
         outcome.error = std::move(error);
         return outcome;
@@ -159,6 +160,7 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
         }
         going = run.Feed(std::string_view(block.get(), static_cast<std::size_t>(got)));
     }
+    ownInput.Close();
     const bool complete = going && run.Finish();
     outcome.summary = run.summary();
     if (!complete) {

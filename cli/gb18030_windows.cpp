@@ -6,6 +6,7 @@ namespace korvel::batch {
 namespace {
 
 constexpr UINT kGb18030 = 54936;
+constexpr UINT kGbk = 936;
 
 // The bytes of the GB18030 character at the start of `bytes` as its form gives them: 1, 2 or
 // 4; 0 when the bytes end inside it; -1 when no character begins so. Whether the character
@@ -42,19 +43,19 @@ int CharacterLength(std::string_view bytes) {
 }
 
 // Whole characters to UTF-16 (appended); false when the code page refuses one of them.
-bool Widen(std::string_view bytes, std::wstring& utf16) {
+bool Widen(UINT codePage, std::string_view bytes, std::wstring& utf16) {
     if (bytes.empty()) {
         return true;
     }
     const int size = static_cast<int>(bytes.size());
     const int units =
-        MultiByteToWideChar(kGb18030, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
     if (units <= 0) {
         return false;
     }
     const std::size_t start = utf16.size();
     utf16.resize(start + static_cast<std::size_t>(units));
-    MultiByteToWideChar(kGb18030, MB_ERR_INVALID_CHARS, bytes.data(), size, utf16.data() + start,
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, utf16.data() + start,
                         units);
     return true;
 }
@@ -74,6 +75,8 @@ void AppendUtf8(std::wstring_view utf16, std::string& utf8) {
 
 }  // namespace
 
+WindowsGb18030::WindowsGb18030() : codePage_(IsValidCodePage(kGb18030) ? kGb18030 : kGbk) {}
+
 WindowsGb18030::Converted WindowsGb18030::Convert(std::string_view bytes, bool last,
                                                   std::string& utf8) {
     Converted converted;
@@ -88,13 +91,13 @@ WindowsGb18030::Converted WindowsGb18030::Convert(std::string_view bytes, bool l
         whole += static_cast<std::size_t>(length);
     }
     utf16_.clear();
-    if (!Widen(bytes.substr(0, whole), utf16_)) {
+    if (!Widen(codePage_, bytes.substr(0, whole), utf16_)) {
         // A character the code page does not assign: the ones before it are kept.
         utf16_.clear();
         std::size_t good = 0;
         while (good < whole) {
             const auto length = static_cast<std::size_t>(CharacterLength(bytes.substr(good)));
-            if (!Widen(bytes.substr(good, length), utf16_)) {
+            if (!Widen(codePage_, bytes.substr(good, length), utf16_)) {
                 break;
             }
             good += length;

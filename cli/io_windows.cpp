@@ -46,13 +46,14 @@ constexpr std::array kErrors{
     ErrorRecord{ERROR_ALREADY_EXISTS, EEXIST},
     ErrorRecord{ERROR_BROKEN_PIPE, EPIPE},
     ErrorRecord{ERROR_NO_DATA, EPIPE},
+    ErrorRecord{ERROR_PIPE_NOT_CONNECTED, EPIPE},
     ErrorRecord{ERROR_INVALID_HANDLE, EBADF},
     ErrorRecord{ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
     ErrorRecord{ERROR_OUTOFMEMORY, ENOMEM},
     ErrorRecord{ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
     ErrorRecord{ERROR_DIRECTORY, ENOTDIR},
 };
-static_assert(kErrors.size() == 20);
+static_assert(kErrors.size() == 21);
 static_assert(kErrors[0].system == ERROR_FILE_NOT_FOUND && kErrors[0].error == ENOENT);
 
 int ErrnoOf(DWORD code) {
@@ -170,8 +171,10 @@ int WriteAll(int fd, std::string_view bytes) {
         const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 30));
         if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr)) {
             const DWORD error = GetLastError();
-            if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) {
-                // The reader has gone: the end a filter meets on Linux, quietly.
+            if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+                error == ERROR_PIPE_NOT_CONNECTED) {
+                // The reader has gone (wine says so with the last): the end a filter meets
+                // on Linux, quietly.
                 ExitProcess(kBrokenPipeStatus);
             }
             return ErrnoOf(error);

@@ -128,15 +128,13 @@ int RunCsvFile(const std::string& path, const std::string& outputPath,
         if (input.fd < 0) {
             return Fail({input.name, 0, std::string("cannot read: ") + std::strerror(errno)});
         }
+        input.closeWhenRead = true;
     }
     const korvel::batch::Outcome outcome = korvel::batch::RunCsv(
         input, {{korvel::batch::io::kStandardOutput, "<stdout>"}, outputPath}, options,
         [&](korvel::plant::NoticeKind, const korvel::batch::BatchError& notice) {
             Say(korvel::batch::Describe(notice));
         });
-    if (!standardInput) {
-        korvel::batch::io::Close(input.fd);
-    }
     if (outcome.error) {
         return Fail(*outcome.error);
     }
