@@ -145,7 +145,8 @@ windows-build: deps
 	@cmake --build build/windows
 
 # The Windows download: build/windows/korvel-<version>-windows-x86_64.zip (korvel.exe,
-# korvel-calc.exe, the offline page, the sample plant list, a read-me in Chinese and English), at most 4 MB.
+# korvel-calc.exe, the offline page, the sample plant list, a read-me in Chinese and
+# English), at most 4 MB.
 windows: web
 	@bash scripts/install-deps.sh windows
 	@$(windows_configure)
@@ -155,9 +156,9 @@ windows: web
 	  korvel.html=build/web/korvel.html plant-list.csv=docs/examples/plant-list.csv
 
 # The windows suite: korvel.exe and korvel-calc.exe (against the native korvel-calc) under
-# wine on Xvfb in a wine prefix of its own, and calc/
-# with korvel-calc cross-built for aarch64 (cmake/aarch64-linux-gnu.cmake) against the
-# native build under qemu-aarch64, byte for byte.
+# wine on Xvfb in a wine prefix of its own, and calc/ with korvel-calc cross-built for
+# aarch64 (cmake/aarch64-linux-gnu.cmake) against the native build under qemu-aarch64, byte
+# for byte.
 test-windows: deps
 	@$(call configure,default,-DKORVEL_WERROR=$(WERROR))
 	@cmake --build --preset default --target korvel-calc
