@@ -11,7 +11,7 @@ namespace korvel::batch {
 namespace {
 
 // The blocks in which the list is read and the temporary file copied.
-constexpr std::size_t kBlockSize = std::size_t{64} << 10;
+constexpr std::size_t kBlockSize = std::size_t{16} << 10;
 
 std::string Reason(int error) {
     return std::strerror(error);

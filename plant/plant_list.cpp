@@ -23,7 +23,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kLookahead = std::size_t{64} << 10;
 
 // The output buffer: the sink is called once per this many bytes.
-constexpr std::size_t kOutputBlock = std::size_t{64} << 10;
+constexpr std::size_t kOutputBlock = std::size_t{16} << 10;
 
 constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
 
@@ -414,17 +414,28 @@ bool Run::State::TakeText(std::string_view text) {
     return true;
 }
 
-// Counts the line ends of raw bytes taken (those of GB18030 and UTF-16 are the ASCII ones).
+// Counts the line ends of raw bytes taken (those of GB18030 and UTF-16 are the ASCII ones):
+// CR and LF each, less the LF of each CR LF, in loops without a carried state that the
+// compiler makes wide; then the bytes since the last of them.
 void Run::State::NoteRawPosition(std::string_view consumed) {
-    for (const char c : consumed) {
-        if (c == '\r' || (c == '\n' && !rawAfterCr_)) {
-            ++rawLine_;
-            rawLineBytes_ = 0;
-        } else if (c != '\n') {
-            ++rawLineBytes_;
-        }
-        rawAfterCr_ = c == '\r';
+    if (consumed.empty()) {
+        return;
     }
+    const std::size_t n = consumed.size();
+    std::size_t ends = 0;
+    std::size_t pairs = rawAfterCr_ && consumed.front() == '\n' ? 1 : 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        ends += static_cast<std::size_t>(consumed[i] == '\r') +
+                static_cast<std::size_t>(consumed[i] == '\n');
+    }
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        pairs += static_cast<std::size_t>(consumed[i] == '\r') &
+                 static_cast<std::size_t>(consumed[i + 1] == '\n');
+    }
+    rawLine_ += ends - pairs;
+    const std::size_t last = consumed.find_last_of("\r\n");
+    rawLineBytes_ = last == std::string_view::npos ? rawLineBytes_ + n : n - last - 1;
+    rawAfterCr_ = consumed.back() == '\r';
 }
 
 bool Run::State::DecodeFault(std::string_view what, std::string_view consumedBefore,
@@ -483,6 +494,23 @@ bool Run::State::DecodeUtf16(std::string_view bytes, bool last) {
         const auto b = static_cast<unsigned char>(input[at + 1]);
         return static_cast<std::uint32_t>(little ? a | (b << 8) : (a << 8) | b);
     };
+    // The place of a later fault counts raw bytes, of which a line end is one unit: the bytes
+    // of other units are never taken for line ends.
+    auto advance = [this](std::size_t count) {
+        if (count > 0) {
+            rawLineBytes_ += count;
+            rawAfterCr_ = false;
+        }
+    };
+    auto lineEnd = [this](std::uint32_t code) {
+        if (code == '\n' && rawAfterCr_) {
+            rawAfterCr_ = false;  // the LF of a CR LF
+            return;
+        }
+        ++rawLine_;
+        rawLineBytes_ = 0;
+        rawAfterCr_ = code == '\r';
+    };
     decoded_.clear();
     std::size_t at = 0;
     std::size_t taken = 0;  // raw bytes whose place is counted
@@ -496,7 +524,7 @@ bool Run::State::DecodeUtf16(std::string_view bytes, bool last) {
             }
             const std::uint32_t second = unit(at + 2);
             if (second < 0xDC00 || second > 0xDFFF) {
-                NoteRawPosition(input.substr(taken, at - taken));
+                advance(at - taken);
                 return Stop(rawLine_, "bytes that are not UTF-16 (a lone surrogate at byte " +
                                           std::to_string(rawLineBytes_ + 1) +
                                           " of the line); save the list as CSV UTF-8");
@@ -504,26 +532,25 @@ bool Run::State::DecodeUtf16(std::string_view bytes, bool last) {
             code = 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
             length = 4;
         } else if (first >= 0xDC00 && first <= 0xDFFF) {
-            NoteRawPosition(input.substr(taken, at - taken));
+            advance(at - taken);
             return Stop(rawLine_, "bytes that are not UTF-16 (a lone surrogate at byte " +
                                       std::to_string(rawLineBytes_ + 1) +
                                       " of the line); save the list as CSV UTF-8");
         }
         AppendUtf8(decoded_, code);
-        // The place of a later fault counts raw bytes: a line end is one unit of two bytes.
         if (code == '\r' || code == '\n') {
-            NoteRawPosition(input.substr(taken, at - taken));
-            NoteRawPosition(code == '\r' ? "\r" : "\n");
+            advance(at - taken);
+            lineEnd(code);
             taken = at + length;
         }
         at += length;
     }
     if (at < input.size() && last) {
-        NoteRawPosition(input.substr(taken, at - taken));
+        advance(at - taken);
         return Stop(rawLine_, "the file ends within a UTF-16 character (at byte " +
                                   std::to_string(rawLineBytes_ + 1) + " of the line)");
     }
-    rawLineBytes_ += at - taken;
+    advance(at - taken);
     std::string rest(input.substr(at));
     carry_ = std::move(rest);
     return TakeText(decoded_);

@@ -10,7 +10,7 @@ namespace korvel::plant {
 namespace {
 
 // The buffer's first size.
-constexpr std::size_t kBlockSize = std::size_t{64} << 10;
+constexpr std::size_t kBlockSize = std::size_t{16} << 10;
 
 std::string Mebibytes(std::size_t bytes) {
     return std::to_string(bytes >> 20) + " MiB";

@@ -581,7 +581,11 @@ std::string Feed(std::string_view bytes, std::size_t piece, plant::Options optio
     if (ok != nullptr) {
         *ok = going;
     }
-    return going ? output : "fault: " + (run.fault() ? run.fault()->message : "");
+    return going
+               ? output
+               : "fault: " + (run.fault()
+                                  ? std::to_string(run.fault()->line) + ": " + run.fault()->message
+                                  : "");
 }
 
 std::string Utf16(std::string_view utf8, bool little) {
@@ -695,13 +699,17 @@ TEST(PlantCore, UndecodableBytesNameTheirLineAndByte) {
         std::string fault;
     } cases[] = {
         {"neither utf-8 nor gb18030", "width,speed\n\xB3\xA4,\xFF\n",
-         "fault: bytes that are neither UTF-8 nor GB18030 (0xFF at byte 4 of the line); save "
+         "fault: 2: bytes that are neither UTF-8 nor GB18030 (0xFF at byte 4 of the line); save "
          "the list as CSV UTF-8"},
         {"a lone surrogate in utf-16", Utf16("width\nab", true) + std::string("\x00\xDC", 2),
-         "fault: bytes that are not UTF-16 (a lone surrogate at byte 5 of the line); save the "
+         "fault: 2: bytes that are not UTF-16 (a lone surrogate at byte 5 of the line); save the "
+         "list as CSV UTF-8"},
+        {"utf-16 units whose bytes look like line ends",
+         Utf16("width\n\xE0\xA8\x80\xE0\xB4\x80\r\nab", true) + std::string("\x00\xDC", 2),
+         "fault: 3: bytes that are not UTF-16 (a lone surrogate at byte 5 of the line); save the "
          "list as CSV UTF-8"},
         {"utf-16 cut off", Utf16("width\n", true) + "x",
-         "fault: the file ends within a UTF-16 character (at byte 1 of the line)"},
+         "fault: 2: the file ends within a UTF-16 character (at byte 1 of the line)"},
     };
     for (const auto& c : cases) {
         for (const std::size_t piece : {std::size_t{1}, c.input.size()}) {
