@@ -137,7 +137,8 @@ bench-web: web tests/web/node_modules/.package-lock.json
 	@node bench/web/page_bench.mjs build/web
 
 # Korvel for Windows, cross-built with Debian's mingw-w64 (win/, a CMake project of its own
-# with the toolchain file cmake/x86_64-w64-mingw32.cmake): build/windows/korvel.exe.
+# with the toolchain file cmake/x86_64-w64-mingw32.cmake): build/windows/korvel.exe and
+# build/windows/cli/korvel-calc.exe.
 windows_configure = cmake -S win -B build/windows -G Ninja \
 	--toolchain $(abspath cmake/x86_64-w64-mingw32.cmake) -DCMAKE_BUILD_TYPE=Release \
 	-DKORVEL_WERROR=$(WERROR) $(CMAKE_FLAGS)
@@ -146,18 +147,21 @@ windows-build: deps
 	@$(windows_configure)
 	@cmake --build build/windows
 
-# The Windows download: build/windows/korvel-<version>-windows-x86_64.zip (korvel.exe, the
-# offline page, the sample plant list, a read-me in Chinese and English), at most 4 MB.
+# The Windows download: build/windows/korvel-<version>-windows-x86_64.zip (korvel.exe,
+# korvel-calc.exe, the offline page, the sample plant list, a read-me in Chinese and
+# English), at most 4 MB.
 windows: web
 	@bash scripts/install-deps.sh windows
 	@$(windows_configure)
-	@cmake --build build/windows --target korvel
+	@cmake --build build/windows --target korvel korvel-calc
 	@python3 win/package.py build/windows korvel.exe=build/windows/korvel.exe \
+	  korvel-calc.exe=build/windows/cli/korvel-calc.exe \
 	  korvel.html=build/web/korvel.html plant-list.csv=docs/examples/plant-list.csv
 
-# The windows suite: korvel.exe under wine on Xvfb in a wine prefix of its own, and calc/
-# with korvel-calc cross-built for aarch64 (cmake/aarch64-linux-gnu.cmake) against the
-# native build under qemu-aarch64, byte for byte.
+# The windows suite: korvel.exe and korvel-calc.exe (against the native korvel-calc) under
+# wine on Xvfb in a wine prefix of its own, and calc/ with korvel-calc cross-built for
+# aarch64 (cmake/aarch64-linux-gnu.cmake) against the native build under qemu-aarch64, byte
+# for byte.
 test-windows: deps
 	@$(call configure,default,-DKORVEL_WERROR=$(WERROR))
 	@cmake --build --preset default --target korvel-calc

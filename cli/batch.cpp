@@ -1,18 +1,11 @@
 #include "cli/batch.h"
 
-#include <fcntl.h>
-#include <sys/sendfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
 
-#include "cli/gb18030_iconv.h"
+#include "cli/io.h"
 
 namespace korvel::batch {
 namespace {
@@ -35,42 +28,20 @@ class OwnedFd {
     // Closes now; the errno of a failed close, or 0.
     int Close() {
         const int fd = std::exchange(fd_, -1);
-        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+        return fd >= 0 ? io::Close(fd) : 0;
     }
 
   private:
     int fd_;
 };
 
-// The folder of temporary files: TMPDIR, else /tmp.
-std::string TemporaryFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
-}
-
-// A temporary file only this process reaches: unnamed (O_TMPFILE), so that it is gone
-// however the program ends; where the file system cannot do that, a file of mode 0600
-// whose name is removed at once.
-int OpenSpool(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
-        return fd;
-    }
-    std::string path = folder + "/korvel-calc-XXXXXX";
-    const int named = ::mkostemp(path.data(), O_CLOEXEC);
-    if (named >= 0) {
-        ::unlink(path.c_str());
-    }
-    return named;
-}
-
-// The spool's bytes, from its start, to the output: by sendfile where the kernel can copy
-// them itself, else through a buffer.
+// The spool's bytes, from its start, to the output: by the system's own copy where it can,
+// else through a buffer.
 std::optional<BatchError> CopySpool(int spool, const std::string& folder, const Stream& output) {
     for (bool anySent = false;;) {
-        const ssize_t sent = ::sendfile(output.fd, spool, nullptr, std::size_t{1} << 30);
-        if (sent > 0 || (sent < 0 && errno == EINTR)) {
-            anySent = anySent || sent > 0;
+        const std::ptrdiff_t sent = io::Send(output.fd, spool);
+        if (sent > 0) {
+            anySent = true;
             continue;
         }
         if (sent == 0) {
@@ -79,18 +50,15 @@ std::optional<BatchError> CopySpool(int spool, const std::string& folder, const 
         if (anySent || (errno != EINVAL && errno != ENOSYS)) {
             return BatchError{output.name, 0, "cannot write: " + Reason(errno)};
         }
-        break;  // this output takes no sendfile: the bytes go through a buffer
+        break;  // this output takes no copy by the system: the bytes go through a buffer
     }
-    if (::lseek(spool, 0, SEEK_SET) != 0) {
+    if (!io::Rewind(spool)) {
         return BatchError{folder, 0, "cannot read the temporary file back: " + Reason(errno)};
     }
     // Not filled with zeros first: read fills what is used, and pages untouched cost nothing.
     const std::unique_ptr<char[]> block(new char[kBlockSize]);
     for (;;) {
-        const ssize_t got = ::read(spool, block.get(), kBlockSize);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const std::ptrdiff_t got = io::Read(spool, block.get(), kBlockSize);
         if (got < 0) {
             return BatchError{folder, 0, "cannot read the temporary file back: " + Reason(errno)};
         }
@@ -103,41 +71,6 @@ std::optional<BatchError> CopySpool(int spool, const std::string& folder, const 
             return BatchError{output.name, 0, "cannot write: " + Reason(error)};
         }
     }
-}
-
-// A new file beside `path` for its next contents, with the mode the file has (or that a new
-// file would get), and its name.
-int OpenBeside(const std::string& path, std::string& name) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    name = folder + "." + base + ".korvel-calc-XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return fd;
-    }
-    struct stat existing {};
-    mode_t mode = 0;
-    if (::stat(path.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
-    return fd;
-}
-
-// Whether two descriptors reach the same regular file.
-bool SameFile(int a, int b, bool& empty) {
-    struct stat first {};
-    struct stat second {};
-    if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0 || !S_ISREG(first.st_mode)) {
-        return false;
-    }
-    empty = first.st_size == 0;
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 }  // namespace
@@ -153,30 +86,17 @@ std::string Describe(const BatchError& error) {
     return text;
 }
 
-int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0) {
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
 Outcome RunCsv(const Stream& input, const Destination& output, const Options& options,
                const NoticeHandler& notice) {
     Outcome outcome;
+    OwnedFd ownInput(input.closeWhenRead ? input.fd : -1);
     auto fail = [&](BatchError error) {
         outcome.error = std::move(error);
         return outcome;
     };
     const bool toFile = !output.path.empty();
     bool empty = false;
-    if (!toFile && SameFile(input.fd, output.stream.fd, empty)) {
+    if (!toFile && io::SameFile(input.fd, output.stream.fd, empty)) {
         return fail({input.name, 0,
                      empty ? "standard output is this same file, which the shell emptied "
                              "before korvel-calc began (\"> " +
@@ -188,9 +108,9 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
     }
 
     // The output goes first to a file no one else reads.
-    const std::string folder = toFile ? std::string() : TemporaryFolder();
+    const std::string folder = toFile ? std::string() : io::TemporaryFolder();
     std::string besideName;
-    OwnedFd target(toFile ? OpenBeside(output.path, besideName) : OpenSpool(folder));
+    OwnedFd target(toFile ? io::OpenBeside(output.path, besideName) : io::OpenSpool(folder));
     if (target.get() < 0) {
         return fail(
             toFile
@@ -204,7 +124,7 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
         const bool& renamed;
         ~Remove() {
             if (!name.empty() && !renamed) {
-                ::unlink(name.c_str());
+                io::Remove(name);
             }
         }
     } remove{besideName, renamed};
@@ -214,14 +134,14 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
     };
 
     int writeError = 0;
-    IconvGb18030 gb18030;
+    const std::unique_ptr<plant::Gb18030Converter> gb18030 = io::Gb18030();
     plant::Run run(
         options,
         [&](std::string_view bytes) {
             writeError = WriteAll(target.get(), bytes);
             return writeError == 0;
         },
-        &gb18030,
+        gb18030.get(),
         [&](plant::NoticeKind kind, const plant::Report& report) {
             if (notice) {
                 notice(kind, {input.name, report.line, report.message});
@@ -231,10 +151,7 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
     const std::unique_ptr<char[]> block(new char[kBlockSize]);
     bool going = true;
     while (going) {
-        const ssize_t got = ::read(input.fd, block.get(), kBlockSize);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const std::ptrdiff_t got = io::Read(input.fd, block.get(), kBlockSize);
         if (got < 0) {
             return fail({input.name, 0, "cannot read: " + Reason(errno)});
         }
@@ -243,6 +160,7 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
         }
         going = run.Feed(std::string_view(block.get(), static_cast<std::size_t>(got)));
     }
+    ownInput.Close();
     const bool complete = going && run.Finish();
     outcome.summary = run.summary();
     if (!complete) {
@@ -252,7 +170,7 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
         return fail({input.name, run.fault()->line, run.fault()->message});
     }
     if (!toFile) {
-        if (::lseek(target.get(), 0, SEEK_SET) != 0) {
+        if (!io::Rewind(target.get())) {
             return fail({folder, 0, "cannot read the temporary file back: " + Reason(errno)});
         }
         if (std::optional<BatchError> error = CopySpool(target.get(), folder, output.stream)) {
@@ -261,14 +179,14 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
         return outcome;
     }
     // Only a file whose every byte is on the disk takes the list's name.
-    if (::fsync(target.get()) != 0 && errno != EINVAL) {
-        return fail(writeFault(errno));
+    if (const int error = io::Sync(target.get()); error != 0) {
+        return fail(writeFault(error));
     }
     if (const int error = target.Close(); error != 0) {
         return fail(writeFault(error));
     }
-    if (::rename(besideName.c_str(), output.path.c_str()) != 0) {
-        return fail({output.path, 0, "cannot put the new file in its place: " + Reason(errno)});
+    if (const int error = io::Replace(besideName, output.path); error != 0) {
+        return fail({output.path, 0, "cannot put the new file in its place: " + Reason(error)});
     }
     renamed = true;
     return outcome;

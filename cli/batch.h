@@ -31,6 +31,10 @@ std::string Describe(const BatchError& error);
 struct Stream {
     int fd = -1;
     std::string name;
+    // The run closes it once the whole list is read (a file opened for the run alone): a list
+    // updated in place (-o naming it) is then no longer open when the new file takes its
+    // place, which Windows requires.
+    bool closeWhenRead = false;
 };
 
 // Where the output goes: a named file (`path`), else the open descriptor of `stream`.
@@ -53,7 +57,8 @@ struct Outcome {
 Outcome RunCsv(const Stream& input, const Destination& output, const Options& options,
                const NoticeHandler& notice);
 
-// Writes all of `bytes` to `fd`, again after a signal; the errno of a failure, or 0.
+// Writes all of `bytes` to `fd`, again after a signal; the errno of a failure, or 0. Each
+// platform's file of cli/io.h defines it.
 int WriteAll(int fd, std::string_view bytes);
 
 }  // namespace korvel::batch

@@ -1,15 +1,11 @@
 // korvel-calc: the drive pulley calculation of the Korvel window, for one conveyor given on
-// the command line or for a whole plant list in CSV.
-#include <fcntl.h>
-#include <unistd.h>
-
+// the command line or for a whole plant list in CSV. The same source on every system: the
+// platform's files and streams are behind cli/io.h.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +15,7 @@
 #include "calc/fields.h"
 #include "calc/working.h"
 #include "cli/batch.h"
+#include "cli/io.h"
 #include "plant/explain.h"
 #include "plant/plant_list.h"
 
@@ -33,8 +30,10 @@ constexpr int kExitFailure = 2;  // usage error, bad input, unreadable file, fai
 constexpr std::string_view kProgram = "korvel-calc";
 
 // One line on standard error, in one write: notes come by the thousand from a long list.
+// Like a stream's, a failed write to standard error is not reported.
 void Say(std::string_view message) {
-    std::cerr << std::string(kProgram) + ": " + std::string(message) + "\n";
+    korvel::batch::WriteAll(korvel::batch::io::kStandardError,
+                            std::string(kProgram) + ": " + std::string(message) + "\n");
 }
 
 int Fail(std::string_view message) {
@@ -46,10 +45,10 @@ int Fail(const korvel::batch::BatchError& error) {
     return Fail(korvel::batch::Describe(error));
 }
 
-// Standard output is written with write(2), each write checked, so that a full disk is
+// Standard output is written without a stream's buffer, each write checked, so that a full disk is
 // reported, never lost in a stream's buffer.
 int WriteStandardOutput(std::string_view text) {
-    const int error = korvel::batch::WriteAll(STDOUT_FILENO, text);
+    const int error = korvel::batch::WriteAll(korvel::batch::io::kStandardOutput, text);
     if (error != 0) {
         return Fail(std::string("<stdout>: cannot write: ") + std::strerror(error));
     }
@@ -70,7 +69,7 @@ bool LooksLikeOption(std::string_view argument) {
 // given as a separate empty argument, and an option where a value belongs is an error.
 //
 // "--explain=exact" asks for the exact figures: it is taken here, and CLI11 sees "--explain".
-std::optional<std::string> PrepareArguments(int argc, char** argv,
+std::optional<std::string> PrepareArguments(const std::vector<std::string>& given,
                                             const std::vector<std::string>& valueOptions,
                                             std::vector<std::string>& prepared, bool& exact) {
     auto takesValue = [&](std::string_view name) {
@@ -81,8 +80,8 @@ std::optional<std::string> PrepareArguments(int argc, char** argv,
         }
         return false;
     };
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const std::string_view argument = given[i];
         if (argument.starts_with("--explain=")) {
             if (argument != "--explain=exact") {
                 return "--explain takes no value or \"exact\", not \"" +
@@ -98,9 +97,9 @@ std::optional<std::string> PrepareArguments(int argc, char** argv,
             prepared.emplace_back();
             continue;
         }
-        if (takesValue(argument) && i + 1 < argc && LooksLikeOption(argv[i + 1])) {
-            return std::string(argument) + " takes a value, and \"" + argv[i + 1] +
-                   "\" is an option (write " + std::string(argument) + "=" + argv[i + 1] +
+        if (takesValue(argument) && i + 1 < given.size() && LooksLikeOption(given[i + 1])) {
+            return std::string(argument) + " takes a value, and \"" + given[i + 1] +
+                   "\" is an option (write " + std::string(argument) + "=" + given[i + 1] +
                    " to mean that text)";
         }
         prepared.emplace_back(argument);
@@ -108,7 +107,7 @@ std::optional<std::string> PrepareArguments(int argc, char** argv,
     return std::nullopt;
 }
 
-// Whether the parent left standard input closed (main takes its number with /dev/null).
+// Whether the parent left standard input closed (io::StartProgram keeps its number taken).
 bool standardInputClosed = false;
 
 int RunCsvFile(const std::string& path, const std::string& outputPath,
@@ -122,22 +121,20 @@ int RunCsvFile(const std::string& path, const std::string& outputPath,
             "<stdin>: standard input is closed, so there is no list to read: give the list as "
             "--csv FILE, or through a pipe or < FILE");
     }
-    korvel::batch::Stream input{standardInput ? STDIN_FILENO : -1,
+    korvel::batch::Stream input{standardInput ? korvel::batch::io::kStandardInput : -1,
                                 standardInput ? "<stdin>" : path};
     if (!standardInput) {
-        input.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        input.fd = korvel::batch::io::OpenForReading(path);
         if (input.fd < 0) {
             return Fail({input.name, 0, std::string("cannot read: ") + std::strerror(errno)});
         }
+        input.closeWhenRead = true;
     }
     const korvel::batch::Outcome outcome = korvel::batch::RunCsv(
-        input, {{STDOUT_FILENO, "<stdout>"}, outputPath}, options,
+        input, {{korvel::batch::io::kStandardOutput, "<stdout>"}, outputPath}, options,
         [&](korvel::plant::NoticeKind, const korvel::batch::BatchError& notice) {
             Say(korvel::batch::Describe(notice));
         });
-    if (!standardInput) {
-        ::close(input.fd);
-    }
     if (outcome.error) {
         return Fail(*outcome.error);
     }
@@ -182,24 +179,11 @@ int RunSingle(const korvel::InputTexts& texts, bool explain, korvel::explain::Di
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A reader that closes the pipe early (`korvel-calc --csv big.csv | head -2`) ends the
-    // program quietly, as it ends other Unix filters, whatever the parent left set.
-    std::signal(SIGPIPE, SIG_DFL);
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    sigprocmask(SIG_UNBLOCK, &pipeSignal, nullptr);
-    // A standard stream the parent left closed stays taken, by /dev/null opened for reading
-    // only, so that no file this program opens gets its number: a write to a closed
-    // standard output then fails as it should, instead of landing in the temporary file.
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) < 0) {
-            standardInputClosed = standardInputClosed || fd == STDIN_FILENO;
-            if (::open("/dev/null", O_RDONLY) != fd) {
-                return kExitFailure;
-            }
-        }
+    korvel::batch::io::Start start;
+    if (!korvel::batch::io::StartProgram(argc, argv, start)) {
+        return kExitFailure;
     }
+    standardInputClosed = start.standardInputClosed;
 
     CLI::App app{
         "Drive power, torque and force of a motorised drive pulley (电滚), for one "
@@ -253,8 +237,8 @@ int main(int argc, char** argv) {
                  "motor_rating_kw. Figures to 7 significant digits; --explain=exact writes "
                  "every digit the calculation holds");
 
-    if (argc <= 1) {
-        std::cerr << app.help();
+    if (start.arguments.empty()) {
+        korvel::batch::WriteAll(korvel::batch::io::kStandardError, app.help());
         return kExitFailure;
     }
     std::vector<std::string> valueOptions;
@@ -266,7 +250,7 @@ int main(int argc, char** argv) {
     valueOptions.push_back("-o");
     std::vector<std::string> arguments;
     bool exact = false;
-    if (const auto usage = PrepareArguments(argc, argv, valueOptions, arguments, exact)) {
+    if (const auto usage = PrepareArguments(start.arguments, valueOptions, arguments, exact)) {
         return Fail(*usage);
     }
     std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them from the back

@@ -17,8 +17,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 LIMIT = 4 * 1024 * 1024
 
 CALC = {
-    "calc_zh": "korvel-calc.exe 命令行批量计算：korvel-calc --csv plant-list.csv > 结果.csv\n",
-    "calc_en": "korvel-calc.exe The batch tool: korvel-calc --csv plant-list.csv > results.csv\n",
+    "calc_zh": "korvel-calc.exe 命令行批量计算，在命令提示符中运行（korvel-calc --help 列出选项）：\n"
+               "                korvel-calc --csv plant-list.csv -o 结果.csv\n"
+               "                逐行计算清单，结果列附在每行之后；-o 指定清单本身即原地更新。\n",
+    "calc_en": "korvel-calc.exe The batch tool, run in a command prompt (korvel-calc --help lists\n"
+               "                its options): korvel-calc --csv plant-list.csv -o results.csv\n"
+               "                computes every row of the list and appends the outcome; -o\n"
+               "                naming the list itself updates it in place.\n",
 }
 
 

@@ -1,0 +1,68 @@
+// The platform's files and standard streams as korvel-calc uses them, so that the shell's
+// logic (options, messages, the plant-list run: cli/main.cpp, cli/batch.cpp) is one source
+// for every system. cli/io_posix.cpp implements it with POSIX calls, cli/io_windows.cpp with
+// Win32 ones.
+//
+// Files are descriptors (POSIX file descriptors, or the C runtime's on Windows, each holding
+// a Win32 handle); names and arguments are UTF-8. A failure returns -1 (or false) and leaves
+// its cause in errno, as POSIX calls do: the Windows file maps the system's error codes to
+// errno's, so that every platform says "No such file or directory" alike.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plant/plant_list.h"
+
+namespace korvel::batch::io {
+
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
+
+// Readies the standard streams (a write to a closed pipe ends the program as a broken pipe
+// ends a filter; a stream the parent left closed is taken so that no file gets its number;
+// binary streams) and returns the arguments after the program's name in UTF-8. False when a
+// standard stream cannot be made safe.
+struct Start {
+    std::vector<std::string> arguments;
+    bool standardInputClosed = false;  // the parent gave no standard input
+};
+bool StartProgram(int argc, char** argv, Start& start);
+
+// An existing file opened for reading.
+int OpenForReading(const std::string& path);
+// Up to `size` bytes (again after a signal): their number, 0 at the end, -1 on a failure.
+std::ptrdiff_t Read(int fd, char* buffer, std::size_t size);
+// Back to the start of a file; false on a failure.
+bool Rewind(int fd);
+// The errno of a failed close, or 0.
+int Close(int fd);
+
+// The bytes of `from` from where it stands to `to`, copied by the system itself: the number
+// of bytes sent, 0 at the end of `from`, -1 on a failure, with errno EINVAL or ENOSYS when
+// the system cannot copy between these two (the caller then copies through a buffer).
+std::ptrdiff_t Send(int to, int from);
+
+// The user's folder of temporary files, and a new file in it that only this process reaches
+// and that is gone however the program ends.
+std::string TemporaryFolder();
+int OpenSpool(const std::string& folder);
+
+// A new file beside `path` for its next contents (named in `name`), and putting it in the
+// place of `path` (0, or the errno of the failure) once its bytes are on the disk.
+int OpenBeside(const std::string& path, std::string& name);
+int Sync(int fd);
+int Replace(const std::string& from, const std::string& to);
+void Remove(const std::string& name);
+
+// Whether two descriptors reach the same file on a disk, and whether it is empty.
+bool SameFile(int a, int b, bool& empty);
+
+// GB18030 by the platform's converter (glibc's iconv, Windows' code page 54936).
+std::unique_ptr<plant::Gb18030Converter> Gb18030();
+
+}  // namespace korvel::batch::io

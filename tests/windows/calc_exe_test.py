@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""korvel-calc.exe under wine against the native korvel-calc, byte for byte (standard output,
+standard error, exit status): the differential test's generated rows from a file and from a
+pipe, a list with a Chinese file name in each encoding a spreadsheet saves, a line feed and a
+^Z inside a quoted field, faults and usage errors, then -o naming the list itself and a reader
+that closes the pipe early.
+
+Both programs run in the same folder with the same relative names, so that every message
+names the files alike. Wine runs in the prefix that WINEPREFIX names.
+
+Usage: calc_exe_test.py --native PATH --exe PATH --rows N --work DIR
+"""
+
+import argparse
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..", "..")
+GENERATE = os.path.join(ROOT, "tests", "web", "generate_rows.py")
+SAMPLE = os.path.join(ROOT, "docs", "examples", "plant-list.csv")
+CHINESE_NAME = "设备清单.csv"
+
+results = {"passed": 0, "failed": 0}
+
+
+def check(condition: bool, what: str) -> None:
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    results["passed" if condition else "failed"] += 1
+
+
+def first_difference(a: bytes, b: bytes) -> str:
+    lines_a, lines_b = a.split(b"\n"), b.split(b"\n")
+    for number, (x, y) in enumerate(zip(lines_a, lines_b), start=1):
+        if x != y:
+            return f"line {number}: {x[:120]!r} against {y[:120]!r}"
+    return f"{len(lines_a)} lines against {len(lines_b)}"
+
+
+def write_lists(work: str) -> None:
+    """The lists of the cases, made here: the sample plant list under a Chinese name, as GBK
+    (a Chinese spreadsheet's "CSV") and as UTF-16 with tabs (its "Unicode text"), a list
+    whose quoted field holds a lone line feed and a ^Z, one with bytes no encoding reads, and
+    one with a row of the wrong width."""
+    with open(SAMPLE, encoding="utf-8") as handle:
+        sample = handle.read()
+    with open(os.path.join(work, CHINESE_NAME), "w", encoding="utf-8", newline="") as handle:
+        handle.write(sample)
+    with open(os.path.join(work, "gbk-设备清单.csv"), "wb") as handle:
+        handle.write(sample.replace("\n", "\r\n").encode("gbk"))
+    with open(os.path.join(work, "unicode.txt"), "wb") as handle:
+        lines = [line.replace(",", "\t") for line in sample.splitlines()]
+        handle.write("\ufeff".encode("utf-16-le") + "\r\n".join(lines).encode("utf-16-le"))
+    header = b"width,speed,diameter,length,capacity,lift,note\n"
+    with open(os.path.join(work, "quoted.csv"), "wb") as handle:
+        handle.write(header + b'800,1.6,500,50000,200,5000,"line one\nline two \x1a end"\n'
+                     + b"650,1.25,400,3500,50,0,after\n")
+    with open(os.path.join(work, "undecodable.csv"), "wb") as handle:
+        handle.write(header + b"800,1.6,500,50000,200,5000,\xb1\xe0\n"
+                     + b"800,1.6,500,50000,200,5000,\x81\x20\n")
+    with open(os.path.join(work, "ragged.csv"), "wb") as handle:
+        handle.write(header + b"800,1.6,500,50000,200\n800,1.6,500,50000,200,5000,x\n")
+
+
+# Each case: a name, the arguments, and the file whose bytes come on standard input (None:
+# standard input is empty).
+CASES = [
+    ("the differential rows", ["--csv", "rows.csv"], None),
+    ("the differential rows from a pipe", ["--csv", "-"], "rows.csv"),
+    ("a Chinese file name", ["--csv", CHINESE_NAME], None),
+    ("a Chinese file name, GBK", ["--csv", "gbk-设备清单.csv"], None),
+    ("UTF-16 with tabs", ["--csv", "unicode.txt"], None),
+    ("a line feed and ^Z in a quoted field", ["--csv", "quoted.csv"], None),
+    ("the same from a pipe", ["--csv", "-"], "quoted.csv"),
+    ("bytes no encoding reads", ["--csv", "undecodable.csv"], None),
+    ("a row of the wrong width", ["--csv", "ragged.csv"], None),
+    ("the working, to 7 digits", ["--csv", CHINESE_NAME, "--explain"], None),
+    ("strict", ["--csv", "rows.csv", "--strict"], None),
+    ("a file that is not there", ["--csv", "没有.csv"], None),
+    ("a folder", ["--csv", "."], None),
+    ("the worked example", ["--width", "800", "--speed", "1.6", "--diameter", "500",
+                            "--length", "50000", "--capacity", "200", "--lift", "5000",
+                            "--explain=exact"], None),
+    ("a single conveyor with notes", ["--width", "1,6", "--speed=", "--diameter", "50",
+                                      "--length", "0.5", "--capacity", "200", "--lift", "9"],
+     None),
+    ("no arguments", [], None),
+    ("--help", ["--help"], None),
+    ("--version", ["--version"], None),
+    ("unexpected arguments in order", ["--width", "800", "--Width", "3", "带宽"], None),
+    ("an option where a value belongs", ["--csv", "--strict"], None),
+    ("-o without --csv", ["-o", "x.csv"], None),
+]
+
+
+def run(command: list[str], work: str, stdin_file: str | None) -> subprocess.CompletedProcess:
+    stdin = open(os.path.join(work, stdin_file), "rb") if stdin_file else subprocess.DEVNULL
+    try:
+        return subprocess.run(command, cwd=work, stdin=stdin, capture_output=True, check=False,
+                              timeout=300)
+    finally:
+        if stdin_file:
+            stdin.close()
+
+
+def compare(name: str, native: subprocess.CompletedProcess,
+            other: subprocess.CompletedProcess) -> None:
+    same = (native.stdout == other.stdout and native.stderr == other.stderr
+            and native.returncode == other.returncode)
+    detail = ""
+    if not same:
+        for stream, mine, theirs in (("stdout", native.stdout, other.stdout),
+                                     ("stderr", native.stderr, other.stderr)):
+            if mine != theirs:
+                detail += f"; {stream} differs at {first_difference(mine, theirs)}"
+        detail += f"; status {other.returncode}, native {native.returncode}"
+    check(same, f"{name}: as the native tool ({len(other.stdout)} bytes out, "
+                f"{len(other.stderr)} bytes of messages, status {other.returncode}){detail}")
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--native", required=True)
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--rows", type=int, default=100000)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    subprocess.run([sys.executable, GENERATE, args.work, str(args.rows)], check=True)
+    write_lists(args.work)
+    native = [os.path.abspath(args.native)]
+    exe = ["wine", os.path.abspath(args.exe)]
+
+    # One wine server for all the runs, and wine's own background programs started once with
+    # no pipe of ours: started by a run, they would hold its output pipe open until the
+    # server ended, seconds later.
+    subprocess.run(["wineserver", "-p"], check=False)
+    subprocess.run(exe + ["--version"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=False, timeout=120)
+    try:
+        run_cases(args.work, native, exe)
+    finally:
+        subprocess.run(["wineserver", "-k"], check=False)
+
+    print(f"{results['passed']} passed, {results['failed']} failed")
+    return 0 if results["failed"] == 0 else 1
+
+
+def run_cases(work: str, native: list[str], exe: list[str]) -> None:
+    for name, arguments, stdin_file in CASES:
+        compare(name, run(native + arguments, work, stdin_file),
+                run(exe + arguments, work, stdin_file))
+
+    # -o naming the list itself: the list replaced by its output, nothing left beside it.
+    for program, copy in ((native, "native.csv"), (exe, "windows.csv")):
+        shutil.copyfile(os.path.join(work, CHINESE_NAME), os.path.join(work, copy))
+        done = run(program + ["--csv", copy, "-o", copy], work, None)
+        check(done.returncode == 0 and done.stderr == b"",
+              f"-o {copy} in place: status {done.returncode} {done.stderr[-200:]!r}")
+    with open(os.path.join(work, "native.csv"), "rb") as mine, \
+            open(os.path.join(work, "windows.csv"), "rb") as theirs:
+        updated = theirs.read()
+        check(mine.read() == updated and b"outcome" in updated,
+              "-o in place: the list holds the same output as the native tool's")
+    leftovers = [name for name in os.listdir(work) if "korvel-calc" in name]
+    check(not leftovers, f"-o in place: no new file left beside the list {leftovers}")
+
+    # A reader that closes the pipe after 10 bytes: the program ends as the native one ends
+    # by SIGPIPE (status 141 as the shell reports it), with no message of a failed write.
+    ended = {}
+    for label, program in (("native", native), ("windows", exe)):
+        line = shlex.join(program) + " --csv rows.csv 2>closed.err | head -c 10"
+        shell = subprocess.run(["bash", "-c", line + "; echo \" ${PIPESTATUS[0]}\""],
+                               cwd=work, capture_output=True, check=False, timeout=300)
+        with open(os.path.join(work, "closed.err"), "rb") as handle:
+            ended[label] = (shell.stdout, handle.read())
+    check(ended["windows"] == ended["native"] and ended["native"][0].endswith(b" 141\n"),
+          f"a closed pipe: {ended['windows'][0]!r} and {len(ended['windows'][1])} bytes of "
+          f"notes, native {ended['native'][0]!r} and {len(ended['native'][1])}")
+    check(b"cannot write" not in ended["windows"][1], "a closed pipe: no failed write reported")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
