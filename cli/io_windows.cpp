@@ -13,6 +13,8 @@
 #include <array>
 #include <cerrno>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "cli/batch.h"
 #include "cli/gb18030_windows.h"
@@ -141,6 +143,20 @@ int CreateNew(const std::wstring& stem, DWORD share, DWORD flags, std::wstring& 
     return Failed();
 }
 
+// The length of the part of `text` that holds whole UTF-8 characters only: a character cut
+// off at its end waits for the rest of its bytes.
+std::size_t WholeCharacters(std::string_view text) {
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if ((byte & 0xC0) == 0x80) {
+            continue;
+        }
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? text.size() - back : text.size();
+    }
+    return text.size();
+}
+
 bool IsSeparator(wchar_t c) {
     return c == L'/' || c == L'\\' || c == L':';
 }
@@ -152,8 +168,19 @@ int WriteAll(int fd, std::string_view bytes) {
     if (!Valid(handle)) {
         return EBADF;
     }
-    // A console takes UTF-16, shown as it is whatever its code page.
+    // A console takes UTF-16, shown as it is whatever its code page; the list comes in
+    // blocks, so a character cut off at the end of one is written with the next.
     if (DWORD mode = 0; GetConsoleMode(handle, &mode)) {
+        static std::array<std::string, 3> cutOff;
+        std::string joined;
+        if (fd >= 0 && fd < 3) {
+            joined = std::exchange(cutOff[static_cast<std::size_t>(fd)], std::string()) +
+                     std::string(bytes);
+            const std::size_t whole = WholeCharacters(joined);
+            cutOff[static_cast<std::size_t>(fd)] = joined.substr(whole);
+            joined.resize(whole);
+            bytes = joined;
+        }
         const std::wstring text = Widen(bytes);
         std::wstring_view rest = text;
         while (!rest.empty()) {
