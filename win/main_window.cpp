@@ -52,8 +52,8 @@ struct WindowState {
     std::array<HWND, kControls.size()> controls{};
     Font controlsFont;
     UINT dpi = kDefaultDpi;
-    bool limiting = false;  // a text box's limit is being applied (its EN_UPDATE is ours)
-    bool placing = false;   // the window is being placed by its own layout
+    bool editing = false;  // a field's text is being cleaned or cut (its change is ours)
+    bool placing = false;  // the window is being placed by its own layout
     HWND lastFocus = nullptr;
 };
 
@@ -271,25 +271,42 @@ std::wstring WindowText(HWND control) {
     return text;
 }
 
-// A text box's limit in whole characters, applied after every change, whatever made it
-// (a key, a paste, an input method, undo).
-void ApplyLimit(WindowState& state, HWND field, const ControlRecord& row) {
-    if (state.limiting) {
+// What a text box or a combo box's edit field keeps of every change, whatever made it (a
+// key, a paste, an input method, undo): no invisible format characters, and a text box no
+// more than its limit in whole characters. The caret stays where it was among what is kept.
+void KeepVisibleText(WindowState& state, HWND field, const ControlRecord& row) {
+    if (state.editing) {
         return;
     }
-    const std::wstring text = WindowText(field);
-    if (CharacterCount(text) <= static_cast<std::size_t>(row.maxLength)) {
-        return;
-    }
+    const bool combo = row.kind == ControlKind::ComboBox;
+    std::wstring text = WindowText(field);
     DWORD caret = 0;
-    SendMessageW(field, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
-    const LimitedText limited =
-        LimitCharacters(text, caret, static_cast<std::size_t>(row.maxLength));
-    state.limiting = true;
-    SetWindowTextW(field, limited.text.c_str());
-    SendMessageW(field, EM_SETSEL, limited.caret, static_cast<LPARAM>(limited.caret));
-    state.limiting = false;
-    MessageBeep(MB_OK);
+    SendMessageW(field, combo ? CB_GETEDITSEL : EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+    const std::size_t size = text.size();
+    EditedText edited = VisibleText(std::move(text), caret);
+    const bool cleaned = edited.text.size() != size;
+    bool limited = false;
+    if (row.maxLength != 0) {
+        const std::size_t before = edited.text.size();
+        edited = LimitCharacters(std::move(edited.text), edited.caret,
+                                 static_cast<std::size_t>(row.maxLength));
+        limited = edited.text.size() != before;
+    }
+    if (!cleaned && !limited) {
+        return;
+    }
+    state.editing = true;
+    SetWindowTextW(field, edited.text.c_str());
+    if (combo) {
+        const auto at = static_cast<WORD>(edited.caret);
+        SendMessageW(field, CB_SETEDITSEL, 0, MAKELPARAM(at, at));
+    } else {
+        SendMessageW(field, EM_SETSEL, edited.caret, static_cast<LPARAM>(edited.caret));
+    }
+    state.editing = false;
+    if (limited) {
+        MessageBeep(MB_OK);
+    }
 }
 
 // The Click event of Command1: one whole calculation, from the six texts to the panel.
@@ -435,8 +452,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                 OnCalculateClick(*state);
             } else if (row.name == "Command2" && code == BN_CLICKED) {
                 DestroyWindow(window);
-            } else if (row.kind == ControlKind::TextBox && code == EN_UPDATE) {
-                ApplyLimit(*state, reinterpret_cast<HWND>(lParam), row);
+            } else if ((row.kind == ControlKind::TextBox && code == EN_UPDATE) ||
+                       (row.kind == ControlKind::ComboBox && code == CBN_EDITUPDATE)) {
+                KeepVisibleText(*state, reinterpret_cast<HWND>(lParam), row);
             }
             return 0;
         }
