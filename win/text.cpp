@@ -25,8 +25,8 @@ struct UnitRange {
     wchar_t last;
 };
 constexpr std::array<UnitRange, 4> kInvisible{{
-    {0x200B,
-     0x200F},  // zero-width space, non-joiner, joiner; left-to-right and right-to-left marks
+    // zero-width space, non-joiner, joiner; left-to-right and right-to-left marks
+    {0x200B, 0x200F},
     {0x202A, 0x202E},  // bidirectional embeddings and overrides
     {0x2060, 0x2064},  // word joiner and the invisible operators
     {0xFEFF, 0xFEFF},  // zero-width no-break space (byte order mark)
