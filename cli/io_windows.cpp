@@ -19,9 +19,13 @@
 #include "cli/batch.h"
 #include "cli/gb18030_windows.h"
 #include "cli/io.h"
+#include "win/utf16.h"
 
 namespace korvel::batch {
 namespace {
+
+using win::Narrow;
+using win::Widen;
 
 // The status of a program that wrote to a pipe whose reader had gone: what a POSIX shell
 // reports for the Linux tool, ended there by SIGPIPE (128 + 13).
@@ -71,29 +75,6 @@ int ErrnoOf(DWORD code) {
 int Failed() {
     errno = ErrnoOf(GetLastError());
     return -1;
-}
-
-std::wstring Widen(std::string_view utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(utf8.size());
-    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), units);
-    return text;
-}
-
-std::string Narrow(std::wstring_view utf16) {
-    if (utf16.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(utf16.size());
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, text.data(), length, nullptr, nullptr);
-    return text;
 }
 
 HANDLE HandleOf(int fd) {

@@ -8,11 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace korvel::win {
+#include "win/utf16.h"
 
-// UTF-8 to UTF-16 and back. An invalid sequence (a lone surrogate) becomes U+FFFD.
-std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view utf16);
+namespace korvel::win {
 
 // The characters of a text as the user sees them: a letter with its combining accents, a
 // flag of two regional indicators, an emoji joined by zero-width joiners is one character; a
