@@ -148,33 +148,27 @@
             keep();
             composing = true;
         });
+        // A change made without a judged beforeinput (a composition, a drop, an autofill):
+        // invisible characters go, and the whole change is refused when it does not fit.
+        const settle = () => {
+            const result = visible(box.value, box.selectionEnd);
+            if (!fits(result.text, limit)) {
+                restore();
+                return;
+            }
+            if (result.text !== box.value) {
+                show(result);
+            }
+            keep();
+        };
         box.addEventListener('compositionend', () => {
             composing = false;
-            const result = visible(box.value, box.selectionEnd);
-            if (!fits(result.text, limit)) {
-                restore();
-                return;
-            }
-            if (result.text !== box.value) {
-                show(result);
-            }
-            keep();
+            settle();
         });
-        // What reaches the field without a judged beforeinput (a drop, an autofill): the same
-        // rules, the whole insertion refused when it does not fit.
         box.addEventListener('input', (event) => {
-            if (event.isComposing) {
-                return;
+            if (!event.isComposing) {
+                settle();
             }
-            const result = visible(box.value, box.selectionEnd);
-            if (!fits(result.text, limit)) {
-                restore();
-                return;
-            }
-            if (result.text !== box.value) {
-                show(result);
-            }
-            keep();
         });
         box.addEventListener('focus', keep);
     }

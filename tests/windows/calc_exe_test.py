@@ -18,6 +18,8 @@ import shutil
 import subprocess
 import sys
 
+from same_digits import first_difference
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 GENERATE = os.path.join(ROOT, "tests", "web", "generate_rows.py")
@@ -30,14 +32,6 @@ results = {"passed": 0, "failed": 0}
 def check(condition: bool, what: str) -> None:
     print(("ok   " if condition else "FAIL ") + what, flush=True)
     results["passed" if condition else "failed"] += 1
-
-
-def first_difference(a: bytes, b: bytes) -> str:
-    lines_a, lines_b = a.split(b"\n"), b.split(b"\n")
-    for number, (x, y) in enumerate(zip(lines_a, lines_b), start=1):
-        if x != y:
-            return f"line {number}: {x[:120]!r} against {y[:120]!r}"
-    return f"{len(lines_a)} lines against {len(lines_b)}"
 
 
 def write_lists(work: str) -> None:
