@@ -15,6 +15,8 @@ all: build
 
 # Which groups of Debian packages to install: opening the window needs no test tools.
 DEP_GROUPS ?= build run test web
+# make test runs its suites side by side, so every package is installed before they start.
+test: DEP_GROUPS = build run test web windows
 run: DEP_GROUPS = build run
 web run-web: DEP_GROUPS = build web
 windows-build: DEP_GROUPS = windows
@@ -26,16 +28,20 @@ deps:
 
 # configure PRESET [extra cache settings]
 configure = cmake --preset $(1) $(2) $(CMAKE_FLAGS)
+# The default build is also where the page's and the Windows tests take the native korvel-calc
+# from, and make test runs suites side by side: one make at a time configures and builds it.
+# The lock is held until the end of the recipe line that takes it.
+lock_default = mkdir -p build && exec 9>build/default.lock && flock 9 &&
 
 build: deps
-	@$(call configure,default,-DKORVEL_WERROR=$(WERROR))
-	@cmake --build --preset default
+	@$(lock_default) $(call configure,default,-DKORVEL_WERROR=$(WERROR)) && \
+	  cmake --build --preset default
 
 # Opens the window, building only what that needs. Without a display, draws the window after
 # the worked example into a picture.
 run: deps
-	@$(call configure,default,-DKORVEL_WERROR=$(WERROR))
-	@cmake --build --preset default --target korvel korvel-snapshot
+	@$(lock_default) $(call configure,default,-DKORVEL_WERROR=$(WERROR)) && \
+	  cmake --build --preset default --target korvel korvel-snapshot
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then build/default/app/korvel; else \
 	  echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): drawing the window into a picture instead."; \
 	  build/default/app/korvel-snapshot build/default/korvel.png && \
@@ -46,15 +52,16 @@ run: deps
 check: build
 	@ctest --preset default -LE '^(x11|packaging)$$'
 
-# Every test: the default build's suite, then the sanitizer build's, then the fuzz harnesses.
-# All three run whatever the others gave, and one line at the end says how each went.
+# Every test: the suites of the default build, the sanitizer build, the fuzz harnesses, the
+# page and Windows, two at a time (scripts/run-tests.sh). Each runs whatever the others gave,
+# and one line at the end says how each went.
 test: deps
 	@bash scripts/run-tests.sh
 
 test-default: build
 	@ctest --preset default
 
-# The tests that run Korvel's code, under AddressSanitizer and UndefinedBehaviorSanitizer
+# The tests that run Korvel's code, built with clang under AddressSanitizer and UndefinedBehaviorSanitizer
 # (the preset leaves out the format check, the Python model alone, the README check and the
 # package checks), with the benchmarks compiled, warnings fatal.
 test-asan: deps
@@ -77,7 +84,7 @@ fuzz: deps
 # The Debian package of Korvel: build/default/korvel_<version>_amd64.deb (CPack, DEB generator).
 package: build
 	@bash scripts/install-deps.sh package
-	@cmake --build --preset default --target package
+	@$(lock_default) cmake --build --preset default --target package
 
 # The one-click calculation per call (Google Benchmark, Release build).
 bench: deps
@@ -126,8 +133,8 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
 test-web: web tests/web/node_modules/.package-lock.json
-	@$(call configure,default,-DKORVEL_WERROR=$(WERROR))
-	@cmake --build --preset default --target korvel-calc
+	@$(lock_default) $(call configure,default,-DKORVEL_WERROR=$(WERROR)) && \
+	  cmake --build --preset default --target korvel-calc
 	@KORVEL_CALC=build/default/cli/korvel-calc KORVEL_WEB_BUILD=build/web \
 	  node --test --test-concurrency=1 tests/web/*.test.mjs
 
@@ -161,12 +168,14 @@ windows: web
 # The windows suite: korvel.exe and korvel-calc.exe (against the native korvel-calc) under
 # wine on Xvfb in a wine prefix of its own, and calc/ with korvel-calc cross-built for
 # aarch64 (cmake/aarch64-linux-gnu.cmake) against the native build under qemu-aarch64, byte
-# for byte.
+# for byte. The aarch64 build has the default build's -O2 without its -g: debug information
+# changes no instruction, and it was a quarter of that build's time in a build nobody debugs.
 test-windows: deps
-	@$(call configure,default,-DKORVEL_WERROR=$(WERROR))
-	@cmake --build --preset default --target korvel-calc
+	@$(lock_default) $(call configure,default,-DKORVEL_WERROR=$(WERROR)) && \
+	  cmake --build --preset default --target korvel-calc
 	@cmake -S tests/windows/aarch64 -B build/aarch64 -G Ninja \
 	  --toolchain $(abspath cmake/aarch64-linux-gnu.cmake) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
 	  -DKORVEL_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	@cmake --build build/aarch64 --target korvel-calc
 	@$(windows_configure) -DKORVEL_NATIVE_CALC=$(abspath build/default/cli/korvel-calc) \
