@@ -7,28 +7,29 @@ import path from 'node:path';
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 
 import {
-    FIELDS, LAYOUT, PAGE, PAGE_URL, ROOT, WORKED_EXAMPLE, calcLines, calcWorking, launchBrowser,
-    openPage,
-    panelOutcome, typeFields,
+    FIELDS, LAYOUT, PAGE, PAGE_URL, ROOT, WORKED_EXAMPLE, calcLines, calcWorking, freshPages,
+    launchBrowser, panelOutcome, typeFields,
 } from './support.mjs';
 
 const layout = LAYOUT;
 const control = (name) => layout.controls.find((c) => c.name === name);
 
 let browser;
+let freshPage;
 let current;  // {page, context, requests, messages} of the running test
 before(async () => {
     browser = await launchBrowser();
+    freshPage = freshPages(browser);
 });
 after(async () => {
+    await freshPage?.close();
     await browser?.close();
 });
 beforeEach(async () => {
-    current = await openPage(browser);
+    current = await freshPage();
 });
 afterEach(async () => {
-    const { context, requests, messages } = current;
-    await context.close();
+    const { requests, messages } = current;
     assert.deepEqual(requests, [], 'requests beyond the page itself');
     assert.deepEqual(messages, [], 'console messages');
 });

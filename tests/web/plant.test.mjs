@@ -9,24 +9,26 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 
-import { CALC, ROOT, launchBrowser, openPage } from './support.mjs';
+import { CALC, ROOT, freshPages, launchBrowser } from './support.mjs';
 
 const DATA = path.join(ROOT, 'tests', 'cli', 'data');
 
 let browser;
+let freshPage;
 let current;
 before(async () => {
     browser = await launchBrowser();
+    freshPage = freshPages(browser, { width: 1000, height: 700, acceptDownloads: true });
 });
 after(async () => {
+    await freshPage?.close();
     await browser?.close();
 });
 beforeEach(async () => {
-    current = await openPage(browser, { width: 1000, height: 700, acceptDownloads: true });
+    current = await freshPage();
 });
 afterEach(async () => {
-    const { context, requests, messages } = current;
-    await context.close();
+    const { requests, messages } = current;
     assert.deepEqual(requests, [], 'requests beyond the page itself');
     assert.deepEqual(messages, [], 'console messages');
 });

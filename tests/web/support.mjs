@@ -65,6 +65,32 @@ export async function openPage(browser, { width = 640, height = 360, ...options 
     return { page, context, requests, messages };
 }
 
+// The page for each test of a file whose tests all open it with the same settings. A browser
+// context of its own for every test would start a renderer with its fonts each time, about
+// five times what loading the page again costs and most of what the page's tests spent: the
+// file's one context loads the page afresh instead (a new document and module, as a reload
+// gives), with nothing requested or logged yet. A test that closed its page gets a new
+// context. Call `close` after the file's tests.
+export function freshPages(browser, options) {
+    let opened = null;
+    async function next() {
+        if (opened !== null && !opened.page.isClosed()) {
+            opened.requests.length = 0;
+            opened.messages.length = 0;
+            await opened.page.goto(PAGE_URL);
+            return opened;
+        }
+        await opened?.context.close();
+        opened = await openPage(browser, options);
+        return opened;
+    }
+    next.close = async () => {
+        await opened?.context.close();
+        opened = null;
+    };
+    return next;
+}
+
 // Types each field as a person would: click into it, select what it holds, type the text.
 // A text that cannot be typed key by key (an emoji, a full-width blank) is pasted.
 export async function typeFields(page, values) {
