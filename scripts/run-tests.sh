@@ -25,6 +25,10 @@ declare -A needs=([web]=default [windows]=default)
 logs=build/test-logs
 mkdir -p "$logs"
 rm -f "$logs"/*
+# Two builds side by side: each compiles as many files at once as there are cores (ninja's own
+# choice, two more than that, would have twice as many compilers as cores on top of each other).
+CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
+export CMAKE_BUILD_PARALLEL_LEVEL
 
 # A suite starts when there is a place and what it needs has ended; a suite that cannot start
 # yet lets the next one in the order go first.
@@ -44,7 +48,7 @@ start() {
   local suite=$1
   state[$suite]=running
   started[$suite]=$SECONDS
-  echo "=== make test-$suite: started"
+  echo "=== make test-$suite: started at $SECONDS s"
   make --no-print-directory "test-$suite" >"$logs/$suite.log" 2>&1 &
   by_pid[$!]=$suite
 }
@@ -54,7 +58,7 @@ finish() {
   unset "by_pid[$pid]"
   took[$suite]=$((SECONDS - started[$suite]))
   if ((status == 0)); then state[$suite]=passed; else state[$suite]=FAILED; fi
-  echo "=== make test-$suite: ${state[$suite]} (${took[$suite]} s); its output:"
+  echo "=== make test-$suite: ${state[$suite]} at $SECONDS s (${took[$suite]} s); its output:"
   cat "$logs/$suite.log"
   echo "=== end of make test-$suite"
 }
