@@ -11,10 +11,11 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-# The order of the summary line, and the order in which suites start: the page's tests wait
-# mostly on the browser, so they go right after the default suite, beside the sanitizer build.
+# The order of the summary line, and the order in which suites start: the page's tests keep
+# a core and a half busy to their end, where wine's tests wait much of the time, so the Windows
+# suite goes before the page's and the page's ends the run.
 order=(default asan fuzz web windows)
-start_order=(default asan web fuzz windows)
+start_order=(default asan fuzz windows web)
 (($# == 0)) || { order=("$@"); start_order=("$@"); }
 for suite in "${order[@]}"; do
   [[ " default asan fuzz web windows " == *" $suite "* ]] ||
