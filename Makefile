@@ -15,16 +15,15 @@ all: build
 
 # Which groups of Debian packages to install: opening the window needs no test tools.
 DEP_GROUPS ?= build run test web
-# make test runs its suites side by side, so every package is installed before they start.
-test: DEP_GROUPS = build run test web windows
 run: DEP_GROUPS = build run
 web run-web: DEP_GROUPS = build web
 windows-build: DEP_GROUPS = windows
 windows: DEP_GROUPS = build web windows
 test-windows: DEP_GROUPS = build run test windows
 
+# make test installs for its suites itself, some while others build: apt takes one at a time.
 deps:
-	@bash scripts/install-deps.sh $(DEP_GROUPS)
+	@[ -n "$$KORVEL_DEPS_INSTALLED" ] || bash scripts/install-deps.sh $(DEP_GROUPS)
 
 # configure PRESET [extra cache settings]
 configure = cmake --preset $(1) $(2) $(CMAKE_FLAGS)
@@ -53,9 +52,9 @@ check: build
 	@ctest --preset default -LE '^(x11|packaging)$$'
 
 # Every test: the suites of the default build, the sanitizer build, the fuzz harnesses, the
-# page and Windows, two at a time (scripts/run-tests.sh). Each runs whatever the others gave,
-# and one line at the end says how each went.
-test: deps
+# page and Windows, two at a time, each with the packages it needs (scripts/run-tests.sh).
+# Each runs whatever the others gave, and one line at the end says how each went.
+test:
 	@bash scripts/run-tests.sh
 
 test-default: build

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # make test: the default build's suite, the sanitizer build's, the fuzz harnesses, the web page,
-# and korvel.exe under wine with the digits on aarch64. Usage: run-tests.sh [SUITE...]
+# and korvel.exe under wine with the digits on aarch64, each installing what it needs first.
+# Usage: run-tests.sh [SUITE...]
 #
-# Two suites run at a time. Each build keeps both cores busy only while it compiles; its tests,
-# the browser and wine wait much of the time, and the other suite's compiler fills that. The
-# page's and the Windows tests compare against the default build's korvel-calc, so they start
-# once the default suite has ended. Each suite writes to a log of its own, shown whole as soon
-# as it ends; the last line says how each went. Every suite runs, whatever another gave, so one
-# failure does not hide the others; the exit status is non-zero when any failed.
+# The machine is the limit: two cores, and every step of the run keeps at least one busy. So
+# two suites run at a time, and the packages that only the page's and the Windows suites need
+# (wine, chromium, the cross compilers: most of a fresh machine's installation, which keeps one
+# core busy unpacking) are installed while the first two suites compile. The page's and the
+# Windows tests compare with the default build's korvel-calc, so they start once the default
+# suite has ended. Each suite writes to a log of its own, shown whole as soon as it ends; the
+# last line says how each went. Every suite runs, whatever another gave, so one failure does
+# not hide the others; the exit status is non-zero when any failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,18 +24,31 @@ for suite in "${order[@]}"; do
   [[ " default asan fuzz web windows " == *" $suite "* ]] ||
     { echo "run-tests: unknown suite '$suite'" >&2; exit 2; }
 done
-declare -A needs=([web]=default [windows]=default)
+# What each suite waits for: another suite, or the later packages ("packages").
+declare -A needs=([web]="default packages" [windows]="default packages")
 
 logs=build/test-logs
 mkdir -p "$logs"
 rm -f "$logs"/*
+
+# The packages of the first suites now; those of the page and of Windows beside them.
+# apt takes one installation at a time, so the suites' own make targets install nothing.
+later=()
+for suite in "${order[@]}"; do
+  case $suite in web | windows) later+=("$suite") ;; esac
+done
+echo "=== packages for the builds and their tests"
+bash scripts/install-deps.sh build run test || exit 1
+export KORVEL_DEPS_INSTALLED=1
+
 # Two builds side by side: each compiles as many files at once as there are cores (ninja's own
 # choice, two more than that, would have twice as many compilers as cores on top of each other).
 CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL
 
 # A suite starts when there is a place and what it needs has ended; a suite that cannot start
-# yet lets the next one in the order go first.
+# yet lets the next one in the order go first. The later packages take no place: unpacking
+# them is one process, the compilers' leftovers are enough for it.
 declare -A state=() took=() started=() by_pid=()
 pending=()
 for suite in "${start_order[@]}"; do
@@ -41,8 +57,11 @@ for suite in "${start_order[@]}"; do
 done
 
 startable() {
-  local need=${needs[$1]:-}
-  [[ -z $need || -z ${state[$need]+x} || ${state[$need]} == passed || ${state[$need]} == FAILED ]]
+  local need
+  for need in ${needs[$1]:-}; do
+    [[ -z ${state[$need]+x} || ${state[$need]} == passed || ${state[$need]} == FAILED ]] ||
+      return 1
+  done
 }
 
 start() {
@@ -59,13 +78,26 @@ finish() {
   unset "by_pid[$pid]"
   took[$suite]=$((SECONDS - started[$suite]))
   if ((status == 0)); then state[$suite]=passed; else state[$suite]=FAILED; fi
+  if [[ $suite == packages ]]; then
+    echo "=== packages for ${later[*]}: ${state[$suite]} at $SECONDS s (${took[$suite]} s)"
+    ((status == 0)) || cat "$logs/$suite.log"
+    return
+  fi
   echo "=== make test-$suite: ${state[$suite]} at $SECONDS s (${took[$suite]} s); its output:"
   cat "$logs/$suite.log"
   echo "=== end of make test-$suite"
 }
 
+if ((${#later[@]} > 0)); then
+  state[packages]=running
+  started[packages]=$SECONDS
+  echo "=== packages for ${later[*]}: started at $SECONDS s"
+  bash scripts/install-deps.sh "${later[@]}" >"$logs/packages.log" 2>&1 &
+  by_pid[$!]=packages
+fi
+
 running=0
-while ((${#pending[@]} > 0 || running > 0)); do
+while ((${#by_pid[@]} > 0 || ${#pending[@]} > 0)); do
   if ((running < 2)); then
     for i in "${!pending[@]}"; do
       if startable "${pending[$i]}"; then
@@ -79,8 +111,8 @@ while ((${#pending[@]} > 0 || running > 0)); do
   fi
   wait -n -p pid
   status=$?
+  [[ ${by_pid[$pid]} == packages ]] || running=$((running - 1))
   finish "$pid" "$status"
-  running=$((running - 1))
 done
 
 failed=0
