@@ -60,9 +60,10 @@ test:
 test-default: build
 	@ctest --preset default
 
-# The tests that run Korvel's code, built with clang under AddressSanitizer and UndefinedBehaviorSanitizer
-# (the preset leaves out the format check, the Python model alone, the README check and the
-# package checks), with the benchmarks compiled, warnings fatal.
+# The tests that run Korvel's code, built with clang (a third less compile time than g++ here)
+# under AddressSanitizer and UndefinedBehaviorSanitizer (the preset leaves out the format
+# check, the Python model alone, the README check and the package checks), with the benchmarks
+# compiled, warnings fatal.
 test-asan: deps
 	@$(call configure,asan)
 	@cmake --build --preset asan
@@ -168,7 +169,8 @@ windows: web
 # wine on Xvfb in a wine prefix of its own, and calc/ with korvel-calc cross-built for
 # aarch64 (cmake/aarch64-linux-gnu.cmake) against the native build under qemu-aarch64, byte
 # for byte. The aarch64 build has the default build's -O2 without its -g: debug information
-# changes no instruction, and it was a quarter of that build's time in a build nobody debugs.
+# changes no instruction, and it was about a quarter of that build's compile time, in a build
+# nobody debugs.
 test-windows: deps
 	@$(lock_default) $(call configure,default,-DKORVEL_WERROR=$(WERROR)) && \
 	  cmake --build --preset default --target korvel-calc
