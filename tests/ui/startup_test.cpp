@@ -34,6 +34,21 @@ QString Variable(const char* name) {
     return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name) : QString();
 }
 
+// Runs this test program as the window with `way` of ending it, and checks that the child
+// ended normally with status 0. A generous bound: a child that does not end at all fails here
+// instead of hanging. The caller returns when QTest::currentTestFailed().
+void RunChildToStatusZero(QProcess& child, const QString& way) {
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--run-program"), way});
+    QVERIFY(child.waitForStarted());
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        QFAIL("the program did not end");
+    }
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
 }  // namespace
 
 void StartupTest::platformChoice_data() {
@@ -87,16 +102,10 @@ void StartupTest::endsWithStatusZero() {
     QFETCH(QString, way);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--run-program"), way});
-    QVERIFY(child.waitForStarted());
-    // A generous bound: a child that does not end at all fails here instead of hanging.
-    if (!child.waitForFinished(60000)) {
-        child.kill();
-        child.waitForFinished();
-        QFAIL("the program did not end");
+    RunChildToStatusZero(child, way);
+    if (QTest::currentTestFailed()) {
+        return;
     }
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
     // The marker the child writes after the event loop ends: it ended through Qt, not by a
     // crash or a call to exit() somewhere else.
     QCOMPARE(child.readAllStandardOutput(), QByteArray("ended\n"));
@@ -211,16 +220,10 @@ void StartupTest::chineseFontMissingIsSaidOnce() {
     }
     QProcess child;
     child.setProcessEnvironment(variables);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--run-program"), QStringLiteral("calculate-command2")});
-    QVERIFY(child.waitForStarted());
-    if (!child.waitForFinished(60000)) {
-        child.kill();
-        child.waitForFinished();
-        QFAIL("the program did not end");
+    RunChildToStatusZero(child, QStringLiteral("calculate-command2"));
+    if (QTest::currentTestFailed()) {
+        return;
     }
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
     const QStringList said =
         QString::fromLocal8Bit(child.readAllStandardError()).split(QLatin1Char('\n'));
     const QStringList about = said.filter(QStringLiteral("can show Chinese"));
