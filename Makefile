@@ -25,8 +25,15 @@ test-windows: DEP_GROUPS = build run test windows
 deps:
 	@[ -n "$$KORVEL_DEPS_INSTALLED" ] || bash scripts/install-deps.sh $(DEP_GROUPS)
 
-# configure PRESET [extra cache settings]
-configure = cmake --preset $(1) $(2) $(CMAKE_FLAGS)
+# configure PRESET [extra cache settings]: CMake runs when the build folder is new, when
+# CMakePresets.json changed, when the settings differ from the last time or when the cache was
+# written since (by hand, or by ninja after an edit); otherwise not, as ninja runs it again by
+# itself when a CMakeLists.txt changes. Running it on every make took three seconds of the
+# twenty of make check.
+configure = { settings="$$(echo $(2) $(CMAKE_FLAGS))"; stamp=build/$(1)/korvel-configured; \
+  if [ -f build/$(1)/build.ninja ] && [ "$$(cat $$stamp 2>/dev/null)" = "$$settings" ] && \
+     [ $$stamp -nt CMakePresets.json ] && [ $$stamp -nt build/$(1)/CMakeCache.txt ]; then :; \
+  else cmake --preset $(1) $(2) $(CMAKE_FLAGS) && echo "$$settings" > $$stamp; fi; }
 # The default build is also where the page's and the Windows tests take the native korvel-calc
 # from, and make test runs suites side by side: one make at a time configures and builds it.
 # The lock is held until the end of the recipe line that takes it.
@@ -47,9 +54,10 @@ run: deps
 	  echo "Korvel after the worked example (800 / 1.6 / 500 / 50000 / 200 / 5000): build/default/korvel.png"; fi
 
 # The edit-compile-test loop: the default build's tests without the real window under Xvfb
-# and the package checks (labels x11 and packaging), and without the sanitizer and fuzz builds.
+# and the package checks (labels x11 and packaging), with the differential test on a tenth of
+# its rows, and without the sanitizer and fuzz builds.
 check: build
-	@ctest --preset default -LE '^(x11|packaging)$$'
+	@KORVEL_DIFFERENTIAL_ROWS=20000 ctest --preset default -LE '^(x11|packaging)$$'
 
 # Every test: the suites of the default build, the sanitizer build, the fuzz harnesses, the
 # page and Windows, two at a time, each with the packages it needs (scripts/run-tests.sh).

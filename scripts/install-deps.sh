@@ -39,10 +39,17 @@ for group in "$@"; do
   wanted+=("${packages[@]}")
 done
 
+# One dpkg-query for them all: make check comes through here on every edit, and a query per
+# package took a second and a half of it.
+declare -A present=()
+while read -r package status; do
+  [[ $status == "install ok installed" ]] && present[$package]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null || true)
 missing=()
 for package in "${wanted[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ $status == "install ok installed" ]] || missing+=("$package")
+  [[ -n ${present[$package]+x} ]] && continue
+  present[$package]=1 # named by two groups, asked for once
+  missing+=("$package")
 done
 
 sudo=()

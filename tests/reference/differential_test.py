@@ -10,6 +10,10 @@ compared exactly.
 Usage:
   differential_test.py --anchors-only
   differential_test.py --calc PATH/korvel-calc [--rows N] [--seed S] [--keep DIR]
+
+KORVEL_DIFFERENTIAL_ROWS in the environment, when set, takes the place of --rows: the quick
+loop (make check) runs the first 20,000 of the rows that make test runs, without a build
+folder of its own. Rows of every kind come in turn, so the first tenth has them all.
 """
 
 from __future__ import annotations
@@ -539,7 +543,7 @@ def main() -> int:
     if not args.calc:
         parser.error("--calc is needed unless --anchors-only is given")
 
-    rows = generate(args.rows, args.seed)
+    rows = generate(int(os.environ.get("KORVEL_DIFFERENTIAL_ROWS", args.rows)), args.seed)
     if args.keep:
         os.makedirs(args.keep, exist_ok=True)
         outputs = run_calc(args.calc, rows, args.keep)
