@@ -14,12 +14,12 @@ WERROR := $(if $(CI),ON,OFF)
 all: build
 
 # Which groups of Debian packages to install: opening the window needs no test tools.
-DEP_GROUPS ?= build run test web
-run: DEP_GROUPS = build run
+DEP_GROUPS ?= build qt sanitize run test web
+run: DEP_GROUPS = build qt run
 web run-web: DEP_GROUPS = build web
 windows-build: DEP_GROUPS = windows
 windows: DEP_GROUPS = build web windows
-test-windows: DEP_GROUPS = build run test windows
+test-windows: DEP_GROUPS = build qt run test windows
 
 # make test installs for its suites itself, some while others build: apt takes one at a time.
 deps:
@@ -65,8 +65,12 @@ check: build
 test:
 	@bash scripts/run-tests.sh
 
+# Under make test, the packages that tests need are installed while the builds compile; the
+# tests wait for them on the lock that scripts/run-tests.sh names.
+await_packages = { [ -z "$$KORVEL_PACKAGES_LOCK" ] || flock -s "$$KORVEL_PACKAGES_LOCK" true; } &&
+
 test-default: build
-	@ctest --preset default
+	@$(await_packages) ctest --preset default
 
 # The tests that run Korvel's code, built with clang (a third less compile time than g++ here)
 # under AddressSanitizer and UndefinedBehaviorSanitizer (the preset leaves out the format
@@ -75,7 +79,7 @@ test-default: build
 test-asan: deps
 	@$(call configure,asan)
 	@cmake --build --preset asan
-	@ctest --preset asan
+	@$(await_packages) ctest --preset asan
 
 # Each fuzz harness on its seeds, then a short fixed-seed run.
 test-fuzz: deps

@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a group of make targets needs, and only those that are
 # missing, so a second run is quiet and quick. Usage: install-deps.sh GROUP...
-# libclang-rt-dev is the sanitizer and libFuzzer runtime of the default clang, whichever
-# version that is.
-# Groups: build (compile the calculator and its tests), run (open the window),
+# Groups: build (compile the calculator and its tests), qt (compile the window),
+#         sanitize (the sanitizer and fuzz builds), run (open the window),
 #         test (every test, benchmark tool and checker that `make test` uses),
 #         package (build the Debian package: `make package`),
 #         web (the web page: calc/ as WebAssembly, and its tests in chromium: `make web`),
 #         windows (korvel.exe and its tests under wine, the aarch64 cross build: `make windows`).
+# make test installs what the builds need first (build, qt, sanitize) and the rest while they
+# compile, so the groups keep what compiling needs apart from what running needs.
 set -euo pipefail
 
 declare -A groups
 # python3 and clang-format are needed to configure: some tests are scripts, one checks formatting.
 groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev libfast-float-dev python3 clang-format git"
-# The window's faces: Song and Kai with SimSun's proportions (gbsn00lp, gkai00mp), the Song
-# face with its own bitmaps for crisp text at 1x (uming), Noto last.
-groups[run]="qt6-base-dev libxcb1-dev qt6-qpa-plugins fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming fonts-noto-cjk"
-groups[test]="clang libclang-rt-dev xvfb xauth xdotool openbox x11-utils imagemagick hyperfine time desktop-file-utils appstream man-db groff-base dpkg-dev lintian"
+groups[qt]="qt6-base-dev libxcb1-dev"
+# libclang-rt-dev is the sanitizer and libFuzzer runtime of the default clang, whichever
+# version that is.
+groups[sanitize]="clang libclang-rt-dev"
+# Qt's platform plugins and the window's faces: Song and Kai with SimSun's proportions
+# (gbsn00lp, gkai00mp), the Song face with its own bitmaps for crisp text at 1x (uming), Noto
+# last.
+groups[run]="qt6-qpa-plugins fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming fonts-noto-cjk"
+groups[test]="xvfb xauth xdotool openbox x11-utils imagemagick hyperfine time desktop-file-utils appstream man-db groff-base dpkg-dev lintian"
 # The Debian package: dpkg-shlibdeps (dpkg-dev) works out its library dependencies.
 groups[package]="dpkg-dev"
 # The web page: Debian's clang and lld for wasm32-wasi with its libc, libc++ and runtime;

@@ -4,9 +4,10 @@
 # Usage: run-tests.sh [SUITE...]
 #
 # The machine is the limit: two cores, and every step of the run keeps at least one busy. So
-# two suites run at a time, and the packages that only the page's and the Windows suites need
-# (wine, chromium, the cross compilers: most of a fresh machine's installation, which keeps one
-# core busy unpacking) are installed while the first two suites compile. The page's and the
+# two suites run at a time, and only the packages that the builds need are installed before
+# they start; those that only tests need (the test tools, the window's faces, wine, chromium,
+# the cross compilers: most of a fresh machine's installation, which keeps one core busy
+# unpacking) are installed while the first two suites compile. The page's and the
 # Windows tests compare with the default build's korvel-calc, so they start once the default
 # suite has ended. Each suite writes to a log of its own, shown whole as soon as it ends; the
 # last line says how each went. Every suite runs, whatever another gave, so one failure does
@@ -24,22 +25,28 @@ for suite in "${order[@]}"; do
   [[ " default asan fuzz web windows " == *" $suite "* ]] ||
     { echo "run-tests: unknown suite '$suite'" >&2; exit 2; }
 done
-# What each suite waits for: another suite, or the later packages ("packages").
+# What each suite waits for: another suite, or the packages installed beside the first suites
+# ("packages").
 declare -A needs=([web]="default packages" [windows]="default packages")
 
 logs=build/test-logs
 mkdir -p "$logs"
 rm -f "$logs"/*
 
-# The packages of the first suites now; those of the page and of Windows beside them.
-# apt takes one installation at a time, so the suites' own make targets install nothing.
+# The packages that the builds need now; the rest while the first suites compile: first what
+# their tests need (the window's plugins and faces, the test tools), then those of the page and
+# of Windows. apt takes one installation at a time, so the suites' own make targets install
+# nothing, and the first suites' tests wait for their packages on a lock that the installation
+# holds until they are in (KORVEL_PACKAGES_LOCK, read by the Makefile).
 later=()
 for suite in "${order[@]}"; do
   case $suite in web | windows) later+=("$suite") ;; esac
 done
-echo "=== packages for the builds and their tests"
-bash scripts/install-deps.sh build run test || exit 1
+echo "=== packages for the builds"
+bash scripts/install-deps.sh build qt sanitize || exit 1
 export KORVEL_DEPS_INSTALLED=1
+KORVEL_PACKAGES_LOCK=$PWD/$logs/packages.lock
+export KORVEL_PACKAGES_LOCK
 
 # Two builds side by side: each compiles as many files at once as there are cores (ninja's own
 # choice, two more than that, would have twice as many compilers as cores on top of each other).
@@ -79,7 +86,7 @@ finish() {
   took[$suite]=$((SECONDS - started[$suite]))
   if ((status == 0)); then state[$suite]=passed; else state[$suite]=FAILED; fi
   if [[ $suite == packages ]]; then
-    echo "=== packages for ${later[*]}: ${state[$suite]} at $SECONDS s (${took[$suite]} s)"
+    echo "=== packages for the tests${later[*]:+ and for ${later[*]}}: ${state[$suite]} at $SECONDS s (${took[$suite]} s)"
     ((status == 0)) || cat "$logs/$suite.log"
     return
   fi
@@ -88,13 +95,24 @@ finish() {
   echo "=== end of make test-$suite"
 }
 
-if ((${#later[@]} > 0)); then
-  state[packages]=running
-  started[packages]=$SECONDS
-  echo "=== packages for ${later[*]}: started at $SECONDS s"
-  bash scripts/install-deps.sh "${later[@]}" >"$logs/packages.log" 2>&1 &
-  by_pid[$!]=packages
-fi
+# The lock is taken here, before any suite starts, and handed to the installation, which lets
+# it go once the tests' packages are in (or when it ends, whatever happened). apt and what it
+# starts do not get it, so nothing it leaves running can hold it.
+exec 8>"$KORVEL_PACKAGES_LOCK"
+flock 8
+state[packages]=running
+started[packages]=$SECONDS
+echo "=== packages for the tests${later[*]:+ and for ${later[*]}}: started at $SECONDS s"
+{
+  bash scripts/install-deps.sh run test 8>&-
+  tests=$?
+  flock -u 8
+  exec 8>&-
+  ((${#later[@]} == 0)) || bash scripts/install-deps.sh "${later[@]}" || exit
+  exit $tests
+} >"$logs/packages.log" 2>&1 &
+by_pid[$!]=packages
+exec 8>&-
 
 running=0
 while ((${#by_pid[@]} > 0 || ${#pending[@]} > 0)); do
