@@ -25,11 +25,12 @@ groups[run]="qt6-qpa-plugins fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-a
 groups[test]="xvfb xauth xdotool openbox x11-utils imagemagick hyperfine time desktop-file-utils appstream man-db groff-base dpkg-dev lintian"
 # The Debian package: dpkg-shlibdeps (dpkg-dev) works out its library dependencies.
 groups[package]="dpkg-dev"
-# The web page: Debian's clang and lld for wasm32-wasi with its libc, libc++ and runtime;
+# The web page: Debian's clang, lld and LLVM's archiver for wasm32-wasi with its libc, libc++
+# and runtime;
 # node (with npm, as the machines have it) and chromium for the page's tests and benchmark;
 # the Song and Kai faces that the panel falls back to where SimSun and STXingkai are missing;
 # poppler-utils to read back the page as printed (pdfinfo, pdftotext, pdftoppm).
-groups[web]="clang lld libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 \
+groups[web]="clang lld llvm libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 \
 wasi-libc nodejs chromium fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming \
 fonts-arphic-ukai poppler-utils"
 

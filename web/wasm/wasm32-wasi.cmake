@@ -7,3 +7,7 @@ set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 # Debian's libc++ for wasm32 is built without exceptions.
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+# binutils' ar writes no symbol index for WebAssembly objects, and wasm-ld refuses an archive
+# without one: the archiver and its index come from LLVM (Debian's llvm, the web group).
+find_program(CMAKE_AR NAMES llvm-ar llvm-ar-14 REQUIRED)
+find_program(CMAKE_RANLIB NAMES llvm-ranlib llvm-ranlib-14 REQUIRED)
