@@ -16,8 +16,10 @@ declare -A groups
 groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev libfast-float-dev python3 clang-format git"
 groups[qt]="qt6-base-dev libxcb1-dev"
 # libclang-rt-dev is the sanitizer and libFuzzer runtime of the default clang, whichever
-# version that is.
-groups[sanitize]="clang libclang-rt-dev"
+# version that is. llvm brings llvm-symbolizer, which the sanitizers use for their reports
+# when it is there: it comes with the builds' packages, since one that appeared while the
+# sanitizer build's tests ran (the page's group has llvm too) made them print warnings.
+groups[sanitize]="clang libclang-rt-dev llvm"
 # Qt's platform plugins and the window's faces: Song and Kai with SimSun's proportions
 # (gbsn00lp, gkai00mp), the Song face with its own bitmaps for crisp text at 1x (uming), Noto
 # last.
