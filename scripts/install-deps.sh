@@ -64,6 +64,11 @@ done
 sudo=()
 ((EUID == 0)) || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# On a CI machine, which is thrown away after its run, dpkg need not sync every file it unpacks:
+# beside make test's two builds those syncs made the installation twice as long. Anywhere
+# else, a crash halfway would leave empty files in the system, so there it syncs.
+unsafe_io=()
+[[ -z ${CI:-} ]] || unsafe_io=(-o Dpkg::Options::=--force-unsafe-io)
 updated=0
 install() {
   echo "Installing: $*"
@@ -71,7 +76,7 @@ install() {
     "${sudo[@]}" apt-get update -qq
     updated=1
   fi
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${unsafe_io[@]}" "$@" >/dev/null
 }
 
 ((${#missing[@]} == 0)) || install "${missing[@]}"

@@ -25,28 +25,37 @@ for suite in "${order[@]}"; do
   [[ " default asan fuzz web windows " == *" $suite "* ]] ||
     { echo "run-tests: unknown suite '$suite'" >&2; exit 2; }
 done
-# What each suite waits for: another suite, or the packages installed beside the first suites
-# ("packages").
-declare -A needs=([web]="default packages" [windows]="default packages")
+# What each suite waits for: another suite, or its packages (see below).
+declare -A needs=()
 
 logs=build/test-logs
 mkdir -p "$logs"
 rm -f "$logs"/*
 
-# The packages that the builds need now; the rest while the first suites compile: first what
-# their tests need (the window's plugins and faces, the test tools), then those of the page and
-# of Windows. apt takes one installation at a time, so the suites' own make targets install
-# nothing, and the first suites' tests wait for their packages on a lock that the installation
-# holds until they are in (KORVEL_PACKAGES_LOCK, read by the Makefile).
-later=()
-for suite in "${order[@]}"; do
-  case $suite in web | windows) later+=("$suite") ;; esac
-done
+# The packages that the builds need now; the rest while the first suites compile, one
+# installation after another (apt takes one at a time): first what the tests need (the
+# window's plugins and faces, the test tools), then those of Windows and of the page, in the
+# order those suites start, so each starts as soon as its own packages are in. The suites' own
+# make targets install nothing, and the first suites' tests wait for their packages on a lock
+# that the first installation holds until it ends (KORVEL_PACKAGES_LOCK, read by the Makefile).
 echo "=== packages for the builds"
 bash scripts/install-deps.sh build qt sanitize || exit 1
 export KORVEL_DEPS_INSTALLED=1
 KORVEL_PACKAGES_LOCK=$PWD/$logs/packages.lock
 export KORVEL_PACKAGES_LOCK
+installs=(packages-tests)
+declare -A install_groups=([packages-tests]="run test") install_names=([packages-tests]="the tests")
+for suite in "${start_order[@]}"; do
+  case $suite in
+    web | windows)
+      installs+=("packages-$suite")
+      install_groups[packages-$suite]=$suite
+      needs[$suite]="default packages-$suite"
+      ;;
+  esac
+done
+install_names[packages-web]="the page"
+install_names[packages-windows]="Windows"
 
 # Two builds side by side: each compiles as many files at once as there are cores (ninja's own
 # choice, two more than that, would have twice as many compilers as cores on top of each other).
@@ -54,7 +63,7 @@ CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL
 
 # A suite starts when there is a place and what it needs has ended; a suite that cannot start
-# yet lets the next one in the order go first. The later packages take no place: unpacking
+# yet lets the next one in the order go first. The installations take no place: unpacking
 # them is one process, the compilers' leftovers are enough for it.
 declare -A state=() took=() started=() by_pid=()
 pending=()
@@ -80,14 +89,38 @@ start() {
   by_pid[$!]=$suite
 }
 
+# The next installation in the queue. The first one is handed the lock (taken here, before
+# any suite starts) and keeps it until it ends, whatever happened; apt and what it starts do not
+# get it, so nothing that apt leaves running can hold it.
+next_install=0
+start_install() {
+  ((next_install < ${#installs[@]})) || return 0
+  local name=${installs[$next_install]}
+  next_install=$((next_install + 1))
+  state[$name]=running
+  started[$name]=$SECONDS
+  echo "=== packages for ${install_names[$name]}: started at $SECONDS s"
+  if [[ $name == packages-tests ]]; then
+    exec 8>"$KORVEL_PACKAGES_LOCK"
+    flock 8
+    (bash scripts/install-deps.sh ${install_groups[$name]} 8>&-) >"$logs/$name.log" 2>&1 &
+    by_pid[$!]=$name
+    exec 8>&-
+  else
+    bash scripts/install-deps.sh ${install_groups[$name]} >"$logs/$name.log" 2>&1 &
+    by_pid[$!]=$name
+  fi
+}
+
 finish() {
   local pid=$1 status=$2 suite=${by_pid[$1]}
   unset "by_pid[$pid]"
   took[$suite]=$((SECONDS - started[$suite]))
   if ((status == 0)); then state[$suite]=passed; else state[$suite]=FAILED; fi
-  if [[ $suite == packages ]]; then
-    echo "=== packages for the tests${later[*]:+ and for ${later[*]}}: ${state[$suite]} at $SECONDS s (${took[$suite]} s)"
+  if [[ $suite == packages-* ]]; then
+    echo "=== packages for ${install_names[$suite]}: ${state[$suite]} at $SECONDS s (${took[$suite]} s)"
     ((status == 0)) || cat "$logs/$suite.log"
+    start_install
     return
   fi
   echo "=== make test-$suite: ${state[$suite]} at $SECONDS s (${took[$suite]} s); its output:"
@@ -95,24 +128,7 @@ finish() {
   echo "=== end of make test-$suite"
 }
 
-# The lock is taken here, before any suite starts, and handed to the installation, which lets
-# it go once the tests' packages are in (or when it ends, whatever happened). apt and what it
-# starts do not get it, so nothing it leaves running can hold it.
-exec 8>"$KORVEL_PACKAGES_LOCK"
-flock 8
-state[packages]=running
-started[packages]=$SECONDS
-echo "=== packages for the tests${later[*]:+ and for ${later[*]}}: started at $SECONDS s"
-{
-  bash scripts/install-deps.sh run test 8>&-
-  tests=$?
-  flock -u 8
-  exec 8>&-
-  ((${#later[@]} == 0)) || bash scripts/install-deps.sh "${later[@]}" || exit
-  exit $tests
-} >"$logs/packages.log" 2>&1 &
-by_pid[$!]=packages
-exec 8>&-
+start_install
 
 running=0
 while ((${#by_pid[@]} > 0 || ${#pending[@]} > 0)); do
@@ -129,7 +145,7 @@ while ((${#by_pid[@]} > 0 || ${#pending[@]} > 0)); do
   fi
   wait -n -p pid
   status=$?
-  [[ ${by_pid[$pid]} == packages ]] || running=$((running - 1))
+  [[ ${by_pid[$pid]} == packages-* ]] || running=$((running - 1))
   finish "$pid" "$status"
 done
 
