@@ -64,9 +64,10 @@ done
 sudo=()
 ((EUID == 0)) || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-# On a CI machine, which is thrown away after its run, dpkg need not sync every file it unpacks:
-# beside make test's two builds those syncs made the installation twice as long. Anywhere
-# else, a crash halfway would leave empty files in the system, so there it syncs.
+# On a CI machine, which is thrown away after its run, dpkg need not sync every file it unpacks
+# (beside make test's two builds, installing what runs in the background took four to five
+# minutes with the syncs, three and a half without). Anywhere else a crash halfway could leave
+# empty files in the system, so there it syncs.
 unsafe_io=()
 [[ -z ${CI:-} ]] || unsafe_io=(-o Dpkg::Options::=--force-unsafe-io)
 updated=0
