@@ -1,6 +1,6 @@
 // The working of one calculation: every quantity it used, and where each came from, for
 // showing to a checker (korvel-calc --explain). Built from the very functions that give the
-// result, so it cannot drift from it; it writes no text (cli/explain.cpp does).
+// result, so it cannot drift from it; it writes no text (plant/explain.cpp does).
 #pragma once
 
 #include <array>

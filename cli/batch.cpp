@@ -7,7 +7,7 @@
 
 #include "cli/io.h"
 
-namespace korvel::batch {
+namespace korvel::cli {
 namespace {
 
 // The blocks in which the list is read and the temporary file copied.
@@ -192,4 +192,4 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
     return outcome;
 }
 
-}  // namespace korvel::batch
+}  // namespace korvel::cli

@@ -15,7 +15,7 @@
 
 #include "plant/plant_list.h"
 
-namespace korvel::batch {
+namespace korvel::cli {
 
 // Why a run produced no output, or a note on one field or row.
 struct BatchError {
@@ -61,4 +61,4 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
 // platform's file of cli/io.h defines it.
 int WriteAll(int fd, std::string_view bytes);
 
-}  // namespace korvel::batch
+}  // namespace korvel::cli

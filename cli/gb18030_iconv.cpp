@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace korvel::batch {
+namespace korvel::cli {
 namespace {
 
 const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
@@ -65,4 +65,4 @@ IconvGb18030::Converted IconvGb18030::Convert(std::string_view bytes, bool last,
     return converted;
 }
 
-}  // namespace korvel::batch
+}  // namespace korvel::cli

@@ -8,7 +8,7 @@
 
 #include "plant/plant_list.h"
 
-namespace korvel::batch {
+namespace korvel::cli {
 
 class IconvGb18030 final : public plant::Gb18030Converter {
   public:
@@ -27,4 +27,4 @@ class IconvGb18030 final : public plant::Gb18030Converter {
     bool opened_ = false;
 };
 
-}  // namespace korvel::batch
+}  // namespace korvel::cli

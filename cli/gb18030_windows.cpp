@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace korvel::batch {
+namespace korvel::cli {
 namespace {
 
 constexpr UINT kGb18030 = 54936;
@@ -110,4 +110,4 @@ WindowsGb18030::Converted WindowsGb18030::Convert(std::string_view bytes, bool l
     return converted;
 }
 
-}  // namespace korvel::batch
+}  // namespace korvel::cli

@@ -8,7 +8,7 @@
 
 #include "plant/plant_list.h"
 
-namespace korvel::batch {
+namespace korvel::cli {
 
 class WindowsGb18030 final : public plant::Gb18030Converter {
   public:
@@ -20,4 +20,4 @@ class WindowsGb18030 final : public plant::Gb18030Converter {
     std::wstring utf16_;  // reused from block to block
 };
 
-}  // namespace korvel::batch
+}  // namespace korvel::cli

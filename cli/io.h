@@ -17,7 +17,7 @@
 
 #include "plant/plant_list.h"
 
-namespace korvel::batch::io {
+namespace korvel::cli::io {
 
 constexpr int kStandardInput = 0;
 constexpr int kStandardOutput = 1;
@@ -65,4 +65,4 @@ bool SameFile(int a, int b, bool& empty);
 // GB18030 by the platform's converter (glibc's iconv, Windows' code page 54936).
 std::unique_ptr<plant::Gb18030Converter> Gb18030();
 
-}  // namespace korvel::batch::io
+}  // namespace korvel::cli::io

@@ -12,7 +12,7 @@
 #include "cli/gb18030_iconv.h"
 #include "cli/io.h"
 
-namespace korvel::batch {
+namespace korvel::cli {
 
 int WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -154,4 +154,4 @@ std::unique_ptr<plant::Gb18030Converter> Gb18030() {
 }
 
 }  // namespace io
-}  // namespace korvel::batch
+}  // namespace korvel::cli

@@ -21,7 +21,7 @@
 #include "cli/io.h"
 #include "win/utf16.h"
 
-namespace korvel::batch {
+namespace korvel::cli {
 namespace {
 
 using win::Narrow;
@@ -351,4 +351,4 @@ std::unique_ptr<plant::Gb18030Converter> Gb18030() {
 }
 
 }  // namespace io
-}  // namespace korvel::batch
+}  // namespace korvel::cli

@@ -32,8 +32,8 @@ constexpr std::string_view kProgram = "korvel-calc";
 // One line on standard error, in one write: notes come by the thousand from a long list.
 // Like a stream's, a failed write to standard error is not reported.
 void Say(std::string_view message) {
-    korvel::batch::WriteAll(korvel::batch::io::kStandardError,
-                            std::string(kProgram) + ": " + std::string(message) + "\n");
+    korvel::cli::WriteAll(korvel::cli::io::kStandardError,
+                          std::string(kProgram) + ": " + std::string(message) + "\n");
 }
 
 int Fail(std::string_view message) {
@@ -41,14 +41,14 @@ int Fail(std::string_view message) {
     return kExitFailure;
 }
 
-int Fail(const korvel::batch::BatchError& error) {
-    return Fail(korvel::batch::Describe(error));
+int Fail(const korvel::cli::BatchError& error) {
+    return Fail(korvel::cli::Describe(error));
 }
 
 // Standard output is written without a stream's buffer, each write checked, so that a full disk is
 // reported, never lost in a stream's buffer.
 int WriteStandardOutput(std::string_view text) {
-    const int error = korvel::batch::WriteAll(korvel::batch::io::kStandardOutput, text);
+    const int error = korvel::cli::WriteAll(korvel::cli::io::kStandardOutput, text);
     if (error != 0) {
         return Fail(std::string("<stdout>: cannot write: ") + std::strerror(error));
     }
@@ -111,7 +111,7 @@ std::optional<std::string> PrepareArguments(const std::vector<std::string>& give
 bool standardInputClosed = false;
 
 int RunCsvFile(const std::string& path, const std::string& outputPath,
-               const korvel::batch::Options& options) {
+               const korvel::cli::Options& options) {
     if (path.empty()) {
         return Fail("--csv: no file name was given (- reads standard input)");
     }
@@ -121,19 +121,19 @@ int RunCsvFile(const std::string& path, const std::string& outputPath,
             "<stdin>: standard input is closed, so there is no list to read: give the list as "
             "--csv FILE, or through a pipe or < FILE");
     }
-    korvel::batch::Stream input{standardInput ? korvel::batch::io::kStandardInput : -1,
-                                standardInput ? "<stdin>" : path};
+    korvel::cli::Stream input{standardInput ? korvel::cli::io::kStandardInput : -1,
+                              standardInput ? "<stdin>" : path};
     if (!standardInput) {
-        input.fd = korvel::batch::io::OpenForReading(path);
+        input.fd = korvel::cli::io::OpenForReading(path);
         if (input.fd < 0) {
             return Fail({input.name, 0, std::string("cannot read: ") + std::strerror(errno)});
         }
         input.closeWhenRead = true;
     }
-    const korvel::batch::Outcome outcome = korvel::batch::RunCsv(
-        input, {{korvel::batch::io::kStandardOutput, "<stdout>"}, outputPath}, options,
-        [&](korvel::plant::NoticeKind, const korvel::batch::BatchError& notice) {
-            Say(korvel::batch::Describe(notice));
+    const korvel::cli::Outcome outcome = korvel::cli::RunCsv(
+        input, {{korvel::cli::io::kStandardOutput, "<stdout>"}, outputPath}, options,
+        [&](korvel::plant::NoticeKind, const korvel::cli::BatchError& notice) {
+            Say(korvel::cli::Describe(notice));
         });
     if (outcome.error) {
         return Fail(*outcome.error);
@@ -179,8 +179,8 @@ int RunSingle(const korvel::InputTexts& texts, bool explain, korvel::explain::Di
 }  // namespace
 
 int main(int argc, char** argv) {
-    korvel::batch::io::Start start;
-    if (!korvel::batch::io::StartProgram(argc, argv, start)) {
+    korvel::cli::io::Start start;
+    if (!korvel::cli::io::StartProgram(argc, argv, start)) {
         return kExitFailure;
     }
     standardInputClosed = start.standardInputClosed;
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
                  "every digit the calculation holds");
 
     if (start.arguments.empty()) {
-        korvel::batch::WriteAll(korvel::batch::io::kStandardError, app.help());
+        korvel::cli::WriteAll(korvel::cli::io::kStandardError, app.help());
         return kExitFailure;
     }
     std::vector<std::string> valueOptions;

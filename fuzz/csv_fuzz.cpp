@@ -515,7 +515,7 @@ std::size_t CountLines(std::string_view s) {
 // An in-memory file holding `bytes`, read from its start.
 int MemoryFile(std::string_view bytes) {
     const int fd = ::memfd_create("csv_fuzz", MFD_CLOEXEC);
-    Require(fd >= 0 && korvel::batch::WriteAll(fd, bytes) == 0 && ::lseek(fd, 0, SEEK_SET) == 0,
+    Require(fd >= 0 && korvel::cli::WriteAll(fd, bytes) == 0 && ::lseek(fd, 0, SEEK_SET) == 0,
             "cannot make an in-memory file");
     return fd;
 }
@@ -534,7 +534,7 @@ std::string Contents(int fd) {
 }
 
 struct Run {
-    std::optional<korvel::batch::BatchError> error;
+    std::optional<korvel::cli::BatchError> error;
     std::string output;
     std::size_t notes = 0;
 };
@@ -543,9 +543,9 @@ Run RunCsv(std::string_view input, bool strict) {
     const int in = MemoryFile(input);
     const int out = MemoryFile({});
     Run run;
-    run.error = korvel::batch::RunCsv(
+    run.error = korvel::cli::RunCsv(
                     {in, "plants.csv"}, {{out, "<stdout>"}, {}}, {.strict = strict},
-                    [&](korvel::plant::NoticeKind kind, const korvel::batch::BatchError& note) {
+                    [&](korvel::plant::NoticeKind kind, const korvel::cli::BatchError& note) {
                         Require(note.file == "plants.csv" && note.line >= 1,
                                 "a note without its place", note.message);
                         run.notes += kind != korvel::plant::NoticeKind::RowFault;
@@ -562,14 +562,14 @@ Run RunCsv(std::string_view input, bool strict) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const Run run = RunCsv(input, false);
-    if (const std::optional<korvel::batch::BatchError>& error = run.error) {
+    if (const std::optional<korvel::cli::BatchError>& error = run.error) {
         Require(run.output.empty(), "an error, and output all the same");
         Require(!error->message.empty(), "an error without a message");
         Require(error->file == "plants.csv", "an error that names another file", error->file);
         Require(error->line >= 1 && error->line <= CountLines(input),
-                "an error on a line the input lacks", korvel::batch::Describe(*error));
+                "an error on a line the input lacks", korvel::cli::Describe(*error));
         Require(!MustBeAccepted(input), "rejected a well-formed list",
-                korvel::batch::Describe(*error));
+                korvel::cli::Describe(*error));
         return 0;
     }
     RequireFaithfulOutput(input, run.output);

@@ -21,9 +21,9 @@
 #include "calc/calculation.h"
 #include "calc/numbers.h"
 #include "calc/working.h"
-#include "cli/explain.h"
 #include "fuzz/require.h"
 #include "fuzz/six_texts.h"
+#include "plant/explain.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ class MemoryFile {
   public:
     explicit MemoryFile(std::string_view bytes = {}) : fd_(::memfd_create("test", MFD_CLOEXEC)) {
         EXPECT_GE(fd_, 0);
-        EXPECT_EQ(batch::WriteAll(fd_, bytes), 0);
+        EXPECT_EQ(cli::WriteAll(fd_, bytes), 0);
         ::lseek(fd_, 0, SEEK_SET);
     }
     ~MemoryFile() { ::close(fd_); }
@@ -254,19 +254,19 @@ constexpr const char* kAppended = ",outcome,rule,message,power_kw,torque_nm,forc
 
 // One batch run over a text, as the program does it.
 struct Outcome {
-    std::optional<batch::BatchError> error;
+    std::optional<cli::BatchError> error;
     std::string output;
     std::vector<std::string> notes;
 };
 
-Outcome RunText(std::string_view text, batch::Options options = {}) {
+Outcome RunText(std::string_view text, cli::Options options = {}) {
     const MemoryFile input(text);
     const MemoryFile output;
     Outcome run;
-    run.error = batch::RunCsv({input.fd(), "plant.csv"}, {{output.fd(), "<stdout>"}, {}}, options,
-                              [&](plant::NoticeKind, const batch::BatchError& note) {
-                                  run.notes.push_back(batch::Describe(note));
-                              })
+    run.error = cli::RunCsv({input.fd(), "plant.csv"}, {{output.fd(), "<stdout>"}, {}}, options,
+                            [&](plant::NoticeKind, const cli::BatchError& note) {
+                                run.notes.push_back(cli::Describe(note));
+                            })
                     .error;
     run.output = output.Contents();
     return run;
@@ -304,7 +304,7 @@ TEST(BatchRun, BadRowAmongGoodOnesGetsItsOwnOutcome) {
         std::string(kWorkedRow) + ",7,8,fault,,\"this row has 8 fields, the header has 6\",,,,\n";
     expected += std::string(kWorkedRow) + kWorkedOut + "\n";
     const Outcome run = RunText(input);
-    ASSERT_FALSE(run.error.has_value()) << batch::Describe(*run.error);
+    ASSERT_FALSE(run.error.has_value()) << cli::Describe(*run.error);
     EXPECT_EQ(FirstDifference(expected, run.output), "");
     EXPECT_EQ(run.notes, (std::vector<std::string>{
                              "plant.csv:100002: this row has 2 fields, the header has 6",
@@ -316,10 +316,10 @@ TEST(BatchRun, UnreadableInputIsAFault) {
     ASSERT_GE(folder, 0);
     const MemoryFile output;
     const auto outcome =
-        batch::RunCsv({folder, "here"}, {{output.fd(), "<stdout>"}, {}}, {}, nullptr);
+        cli::RunCsv({folder, "here"}, {{output.fd(), "<stdout>"}, {}}, {}, nullptr);
     ::close(folder);
     ASSERT_TRUE(outcome.error.has_value());
-    EXPECT_EQ(batch::Describe(*outcome.error), "here: cannot read: Is a directory");
+    EXPECT_EQ(cli::Describe(*outcome.error), "here: cannot read: Is a directory");
 }
 
 // Output far beyond one block of the writer arrives whole and in order.
@@ -332,7 +332,7 @@ TEST(BatchRun, LargeOutputPassesEveryBlockOnce) {
         expected += std::string(kWorkedRow) + kWorkedOut + "\n";
     }
     const Outcome run = RunText(input);
-    ASSERT_FALSE(run.error.has_value()) << batch::Describe(*run.error);
+    ASSERT_FALSE(run.error.has_value()) << cli::Describe(*run.error);
     EXPECT_EQ(FirstDifference(expected, run.output), "");
 }
 
@@ -341,17 +341,17 @@ TEST(BatchRun, FailedWriteIsReported) {
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     const auto error =
-        batch::RunCsv({input.fd(), "plant.csv"}, {{full, "<stdout>"}, {}}, {}, nullptr).error;
+        cli::RunCsv({input.fd(), "plant.csv"}, {{full, "<stdout>"}, {}}, {}, nullptr).error;
     ::close(full);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(batch::Describe(*error), "<stdout>: cannot write: No space left on device");
+    EXPECT_EQ(cli::Describe(*error), "<stdout>: cannot write: No space left on device");
 }
 
 TEST(BatchRun, InnerQuotesOfAnInputColumnAreUnescapedBeforeTheCalculation) {
     // The speed reads as "1.6\"" and so as 1.6; written back with its quote doubled.
     const Outcome run =
         RunText(std::string(kHeader) + "\n800,\"1.6\"\"\",500,50000,200,\"5000\"\n");
-    ASSERT_FALSE(run.error.has_value()) << batch::Describe(*run.error);
+    ASSERT_FALSE(run.error.has_value()) << cli::Describe(*run.error);
     EXPECT_EQ(run.output, std::string(kHeader) + kAppended +
                               "\n800,\"1.6\"\"\",500,50000,200,5000" + kWorkedOut +
                               "\"speed: \"\"1.6\"\"\"\" is not wholly a number, read as 1.6\"\n");
@@ -359,7 +359,7 @@ TEST(BatchRun, InnerQuotesOfAnInputColumnAreUnescapedBeforeTheCalculation) {
 
 TEST(BatchRun, MacintoshLineEndsAreKept) {
     const Outcome run = RunText(std::string(kHeader) + "\r" + kWorkedRow + "\r" + kWorkedRow);
-    ASSERT_FALSE(run.error.has_value()) << batch::Describe(*run.error);
+    ASSERT_FALSE(run.error.has_value()) << cli::Describe(*run.error);
     const std::string row = std::string(kWorkedRow) + kWorkedOut + "\r";
     EXPECT_EQ(run.output, std::string(kHeader) + kAppended + "\r" + row + row);
 }
@@ -368,7 +368,7 @@ TEST(BatchRun, MacintoshLineEndsAreKept) {
 TEST(BatchRun, LongRowPassesThrough) {
     const std::string note(3 << 20, 'n');
     const Outcome run = RunText(std::string(kHeader) + ",note\n" + kWorkedRow + "," + note + "\n");
-    ASSERT_FALSE(run.error.has_value()) << batch::Describe(*run.error);
+    ASSERT_FALSE(run.error.has_value()) << cli::Describe(*run.error);
     EXPECT_EQ(FirstDifference(std::string(kHeader) + ",note" + kAppended + "\n" + kWorkedRow + "," +
                                   note + kWorkedOut + "\n",
                               run.output),
@@ -379,7 +379,7 @@ TEST(BatchRun, SemicolonHeaderNamesTheSeparator) {
     const Outcome run =
         RunText("width;speed;diameter;length;capacity;lift\n800;1,6;500;50000;200;0\n");
     ASSERT_TRUE(run.error.has_value());
-    EXPECT_EQ(batch::Describe(*run.error),
+    EXPECT_EQ(cli::Describe(*run.error),
               "plant.csv:1: the header is one field holding semicolons: this list separates its "
               "fields with \";\", as spreadsheets do where the decimal mark is a comma; save it "
               "as CSV with \",\" between fields and \".\" as the decimal mark");
@@ -403,7 +403,7 @@ class PartlyNumbers : public testing::TestWithParam<PartlyCase> {};
 TEST_P(PartlyNumbers, NoteEachFieldAndFailWhenStrict) {
     const std::string input = std::string(kHeader) + "\n" + GetParam().row + "\n";
     const Outcome lenient = RunText(input);
-    ASSERT_FALSE(lenient.error.has_value()) << batch::Describe(*lenient.error);
+    ASSERT_FALSE(lenient.error.has_value()) << cli::Describe(*lenient.error);
     EXPECT_EQ(lenient.notes, GetParam().notes);
     EXPECT_NE(lenient.output.size(), 0u);
 
@@ -423,7 +423,7 @@ TEST_P(PartlyNumbers, NoteEachFieldAndFailWhenStrict) {
     }
     EXPECT_EQ(strict.notes, faults);
     const std::size_t count = faults.size();
-    EXPECT_EQ(batch::Describe(*strict.error),
+    EXPECT_EQ(cli::Describe(*strict.error),
               "plant.csv: " + std::to_string(count) + (count == 1 ? " field is" : " fields are") +
                   " not wholly a number (--strict refuses them); nothing was written");
     EXPECT_EQ(strict.output.size(), 0u);
@@ -476,7 +476,7 @@ TEST(BatchRun, TemporaryFileLeavesNothingBehind) {
     ::setenv("TMPDIR", (folder / "missing").c_str(), 1);
     const Outcome failed = RunText(std::string(kHeader) + "\n" + kWorkedRow + "\n");
     ASSERT_TRUE(failed.error.has_value());
-    EXPECT_EQ(batch::Describe(*failed.error),
+    EXPECT_EQ(cli::Describe(*failed.error),
               (folder / "missing").string() +
                   ": cannot create a temporary file: No such file or directory");
     EXPECT_EQ(failed.output.size(), 0u);
@@ -565,7 +565,7 @@ TEST(Metres, MovedByTheDecimalPointInTheText) {
 std::string Feed(std::string_view bytes, std::size_t piece, plant::Options options = {},
                  bool* ok = nullptr) {
     std::string output;
-    batch::IconvGb18030 gb18030;
+    cli::IconvGb18030 gb18030;
     plant::Run run(
         options,
         [&](std::string_view out) {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "calc/working.h"
-#include "cli/explain.h"
+#include "plant/explain.h"
 
 namespace korvel {
 namespace {
