@@ -94,40 +94,46 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
         outcome.error = std::move(error);
         return outcome;
     };
-    const bool toFile = !output.path.empty();
+
+    // -o: a FIFO, a device or standard output takes the bytes as standard output does;
+    // a regular file is replaced by a new file once complete.
+    io::OutputFile file;
+    struct Discard {
+        io::OutputFile& file;
+        ~Discard() { io::Discard(file); }
+    } discard{file};
+    Stream stream = output.stream;
+    if (!output.path.empty()) {
+        if (std::string why = io::OpenOutput(output.path, file); !why.empty()) {
+            return fail({output.path, 0, std::move(why)});
+        }
+        if (file.straight) {
+            stream = {file.fd, output.path};
+        }
+    }
+    const bool toFile = !output.path.empty() && !file.straight;
+
     bool empty = false;
-    if (!toFile && io::SameFile(input.fd, output.stream.fd, empty)) {
+    if (!toFile && io::SameFile(input.fd, stream.fd, empty)) {
+        const std::string name = output.path.empty() ? "standard output" : output.path;
         return fail({input.name, 0,
-                     empty ? "standard output is this same file, which the shell emptied "
-                             "before korvel-calc began (\"> " +
+                     empty ? name +
+                                 " is this same file, which the shell emptied "
+                                 "before korvel-calc began (\"> " +
                                  input.name +
                                  "\"): the list is lost unless a copy is kept; write -o " +
                                  input.name + " to update a list in place"
-                           : "standard output is this same file; write -o " + input.name +
+                           : name + " is this same file; write -o " + input.name +
                                  " to update a list in place"});
     }
 
     // The output goes first to a file no one else reads.
     const std::string folder = toFile ? std::string() : io::TemporaryFolder();
-    std::string besideName;
-    OwnedFd target(toFile ? io::OpenBeside(output.path, besideName) : io::OpenSpool(folder));
-    if (target.get() < 0) {
-        return fail(
-            toFile
-                ? BatchError{output.path, 0, "cannot create a new file beside it: " + Reason(errno)}
-                : BatchError{folder, 0, "cannot create a temporary file: " + Reason(errno)});
+    OwnedFd spool(toFile ? -1 : io::OpenSpool(folder));
+    if (!toFile && spool.get() < 0) {
+        return fail({folder, 0, "cannot create a temporary file: " + Reason(errno)});
     }
-    // The new file beside the output goes again unless it is renamed into place.
-    bool renamed = false;
-    struct Remove {
-        const std::string& name;
-        const bool& renamed;
-        ~Remove() {
-            if (!name.empty() && !renamed) {
-                io::Remove(name);
-            }
-        }
-    } remove{besideName, renamed};
+    const int target = toFile ? file.fd : spool.get();
     auto writeFault = [&](int error) {
         return toFile ? BatchError{output.path, 0, "cannot write: " + Reason(error)}
                       : BatchError{folder, 0, "cannot write the temporary file: " + Reason(error)};
@@ -138,7 +144,7 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
     plant::Run run(
         options,
         [&](std::string_view bytes) {
-            writeError = WriteAll(target.get(), bytes);
+            writeError = WriteAll(target, bytes);
             return writeError == 0;
         },
         gb18030.get(),
@@ -170,25 +176,21 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
         return fail({input.name, run.fault()->line, run.fault()->message});
     }
     if (!toFile) {
-        if (!io::Rewind(target.get())) {
+        if (!io::Rewind(spool.get())) {
             return fail({folder, 0, "cannot read the temporary file back: " + Reason(errno)});
         }
-        if (std::optional<BatchError> error = CopySpool(target.get(), folder, output.stream)) {
+        if (std::optional<BatchError> error = CopySpool(spool.get(), folder, stream)) {
             return fail(std::move(*error));
         }
         return outcome;
     }
     // Only a file whose every byte is on the disk takes the list's name.
-    if (const int error = io::Sync(target.get()); error != 0) {
-        return fail(writeFault(error));
+    if (const io::Committed committed = io::Commit(file); committed.error != 0) {
+        return fail(committed.placing ? BatchError{output.path, 0,
+                                                   "cannot put the new file in its place: " +
+                                                       Reason(committed.error)}
+                                      : writeFault(committed.error));
     }
-    if (const int error = target.Close(); error != 0) {
-        return fail(writeFault(error));
-    }
-    if (const int error = io::Replace(besideName, output.path); error != 0) {
-        return fail({output.path, 0, "cannot put the new file in its place: " + Reason(error)});
-    }
-    renamed = true;
     return outcome;
 }
 

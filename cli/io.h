@@ -52,12 +52,35 @@ std::ptrdiff_t Send(int to, int from);
 std::string TemporaryFolder();
 int OpenSpool(const std::string& folder);
 
-// A new file beside `path` for its next contents (named in `name`), and putting it in the
-// place of `path` (0, or the errno of the failure) once its bytes are on the disk.
-int OpenBeside(const std::string& path, std::string& name);
-int Sync(int fd);
-int Replace(const std::string& from, const std::string& to);
-void Remove(const std::string& name);
+// Where -o puts the output. A FIFO, a device or standard output takes the bytes straight;
+// any other name is a regular file (symbolic links followed to the file they name) that a
+// new file in its folder replaces once complete, with the old file's owner and permissions,
+// or a new file with the permissions the user's umask gives.
+struct OutputFile {
+    int fd = -1;            // where the bytes go
+    bool straight = false;  // into the file itself: nothing to put in place
+    bool own = false;       // fd was opened here (standard output is not)
+    std::string target;     // the file replaced: the name given, links followed
+    std::string name;       // the new file's name while it has one; empty when unnamed
+};
+
+// Opens what `path` names for the output: an empty text, or why it cannot be written to
+// (for a message after "path: "). A regular file with other names (hard links) is refused,
+// since replacing it would part it from them.
+std::string OpenOutput(const std::string& path, OutputFile& file);
+
+// Puts the new file in the place of its target once every byte is on the disk, and closes
+// it: 0, or the errno of the failure, with `placing` false when the bytes could not be
+// written and true when the new file could not take its place.
+struct Committed {
+    int error = 0;
+    bool placing = false;
+};
+Committed Commit(OutputFile& file);
+
+// Closes the output's descriptor (when its own), and removes the new file when it was not
+// put in place.
+void Discard(OutputFile& file);
 
 // Whether two descriptors reach the same file on a disk, and whether it is empty.
 bool SameFile(int a, int b, bool& empty);

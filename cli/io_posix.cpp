@@ -1,12 +1,17 @@
-// cli/io.h with POSIX calls (Linux: O_TMPFILE and sendfile where the kernel has them).
+// cli/io.h with POSIX calls (Linux: O_TMPFILE, linkat through /proc and sendfile where the
+// kernel has them).
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "cli/batch.h"
 #include "cli/gb18030_iconv.h"
@@ -104,39 +109,276 @@ int OpenSpool(const std::string& folder) {
     return named;
 }
 
-// With the mode the file has (or that a new file would get).
-int OpenBeside(const std::string& path, std::string& name) {
+namespace {
+
+// The signals that end the program and that a handler may catch: a named new file goes with
+// the program (SIGPIPE too: a reader of standard error that has gone).
+constexpr std::array kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+static_assert(kEndingSignals.size() == 5 && kEndingSignals[0] == SIGINT);
+
+// The name of the new file to remove if a signal ends the program before it is in place:
+// what the handler may touch (a fixed buffer, a flag).
+char pendingName[PATH_MAX + 64];
+volatile std::sig_atomic_t pending = 0;
+
+extern "C" void RemovePendingAndEnd(int signal) {
+    if (pending != 0) {
+        ::unlink(pendingName);
+    }
+    // SA_RESETHAND has put the signal's default action back: raised again, it ends the
+    // program once this handler returns, with the status the parent expects of the signal.
+    ::raise(signal);
+}
+
+sigset_t EndingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kEndingSignals) {
+        sigaddset(&set, signal);
+    }
+    return set;
+}
+
+// Blocks the ending signals while a new file gets or changes its name, so that none ends the
+// program between two steps; they arrive when this goes out of scope.
+class SignalsHeld {
+  public:
+    SignalsHeld() {
+        const sigset_t set = EndingSignals();
+        ::sigprocmask(SIG_BLOCK, &set, &before_);
+    }
+    ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  private:
+    sigset_t before_;
+};
+
+void CatchEndingSignals() {
+    static bool caught = false;
+    if (std::exchange(caught, true)) {
+        return;
+    }
+    for (const int signal : kEndingSignals) {
+        struct sigaction now {};
+        if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) {
+            continue;  // ignored by the caller's wish (nohup): it ends nothing
+        }
+        struct sigaction handler {};
+        handler.sa_handler = RemovePendingAndEnd;
+        handler.sa_flags = static_cast<int>(SA_RESETHAND);
+        sigfillset(&handler.sa_mask);
+        ::sigaction(signal, &handler, nullptr);
+    }
+}
+
+void SetPending(const std::string& name) {
+    pending = 0;
+    if (name.size() < sizeof pendingName) {
+        std::memcpy(pendingName, name.c_str(), name.size() + 1);
+        pending = 1;
+    }
+}
+
+// The folder of a path ("." for a bare name) and its last part.
+std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    name = folder + "." + base + ".korvel-calc-XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return fd;
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a chain of symbolic links ends at (the path itself when it is none), which may not
+// exist yet; empty with errno ELOOP for a chain without end.
+std::string FollowLinks(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            return path;
+        }
+        std::array<char, PATH_MAX> next{};
+        const ssize_t length = ::readlink(path.c_str(), next.data(), next.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= next.size()) {
+            return path;  // the open or the rename reports what stands in the way
+        }
+        const std::string_view to(next.data(), static_cast<std::size_t>(length));
+        path = to.starts_with('/') ? std::string(to) : FolderOf(path) + "/" + std::string(to);
     }
-    struct stat existing {};
-    mode_t mode = 0;
-    if (::stat(path.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+    errno = ELOOP;
+    return {};
+}
+
+// A name for the new file beside the target, hidden: .plant.csv.korvel-calc-12345-1.
+std::string NewName(const OutputFile& file) {
+    static unsigned counter = 0;
+    return FolderOf(file.target) + "/." + BaseOf(file.target) + ".korvel-calc-" +
+           std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+std::string Reason(const char* step, int error) {
+    return std::string(step) + ": " + std::strerror(error);
+}
+
+// The new file for a regular file (or none yet) at `file.target`: unnamed (O_TMPFILE) where
+// the file system and /proc allow, so that no signal and no crash leaves it behind; else a
+// hidden name that the handlers of the ending signals remove.
+std::string OpenReplacement(OutputFile& file, const struct stat* existing) {
+    const std::string folder = FolderOf(file.target);
+    file.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (file.fd >= 0 && ::access(("/proc/self/fd/" + std::to_string(file.fd)).c_str(), F_OK) != 0) {
+        ::close(std::exchange(file.fd, -1));  // no /proc to give it a name through
+        errno = EOPNOTSUPP;
     }
-    ::fchmod(fd, mode);
-    return fd;
+    if (file.fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return Reason("cannot create a new file beside it", errno);
+    }
+    if (file.fd < 0) {
+        CatchEndingSignals();
+        const SignalsHeld held;
+        for (int attempt = 0; attempt < 100 && file.fd < 0; ++attempt) {
+            file.name = NewName(file);
+            file.fd = ::open(file.name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            if (file.fd < 0 && errno != EEXIST) {
+                break;
+            }
+        }
+        if (file.fd < 0) {
+            file.name.clear();
+            return Reason("cannot create a new file beside it", errno);
+        }
+        SetPending(file.name);
+    }
+    if (existing == nullptr) {
+        return {};  // 0666 less the umask (or as the folder's default ACL says), as for any file
+    }
+    // The owner first: a change of owner clears the set-user-ID bit that fchmod then sets.
+    struct stat made {};
+    if (::fstat(file.fd, &made) != 0 ||
+        ((made.st_uid != existing->st_uid || made.st_gid != existing->st_gid) &&
+         ::fchown(file.fd, existing->st_uid, existing->st_gid) != 0)) {
+        const int error = errno;
+        Discard(file);
+        return "cannot give the new file the list's owner and group (user " +
+               std::to_string(existing->st_uid) + ", group " + std::to_string(existing->st_gid) +
+               "): " + std::strerror(error) + "; the file is left as it is";
+    }
+    if (::fchmod(file.fd, existing->st_mode & 07777) != 0) {
+        const int error = errno;
+        Discard(file);
+        return Reason("cannot give the new file the list's permissions", error);
+    }
+    return {};
 }
 
-int Sync(int fd) {
-    return ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+}  // namespace
+
+std::string OpenOutput(const std::string& path, OutputFile& file) {
+    file = OutputFile{};
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0) {
+        if (errno != ENOENT) {
+            return Reason("cannot write", errno);
+        }
+        // None yet (or a link to none): a new file where the links end.
+        file.target = FollowLinks(path);
+        if (file.target.empty()) {
+            return Reason("cannot write", errno);
+        }
+        return OpenReplacement(file, nullptr);
+    }
+    if (S_ISDIR(named.st_mode)) {
+        return Reason("cannot write", EISDIR);
+    }
+    // Standard output itself (/dev/stdout, or the file it was sent to): written as standard
+    // output is, so that a pipe, a socket or a file opened for appending all work.
+    struct stat standard {};
+    if (::fstat(STDOUT_FILENO, &standard) == 0 && standard.st_dev == named.st_dev &&
+        standard.st_ino == named.st_ino) {
+        file.fd = STDOUT_FILENO;
+        file.straight = true;
+        return {};
+    }
+    if (!S_ISREG(named.st_mode)) {
+        // A FIFO, a terminal, /dev/null: the bytes go straight in, as a shell's > sends them.
+        file.fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (file.fd < 0) {
+            return Reason("cannot write", errno);
+        }
+        file.straight = true;
+        file.own = true;
+        return {};
+    }
+    if (named.st_nlink > 1) {
+        return "the file has " + std::to_string(named.st_nlink) +
+               " names (hard links): a new file in its place would part it from the others, so "
+               "it is left as it is; write the output to another file and copy it over the list "
+               "(cp writes into the file, which keeps its links)";
+    }
+    file.target = FollowLinks(path);
+    if (file.target.empty()) {
+        return Reason("cannot write", errno);
+    }
+    return OpenReplacement(file, &named);
 }
 
-int Replace(const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
+Committed Commit(OutputFile& file) {
+    if (::fsync(file.fd) != 0 && errno != EINVAL) {
+        return {errno, false};
+    }
+    {
+        const SignalsHeld held;
+        if (file.name.empty()) {
+            // The unnamed file gets a hidden name, then takes the target's in one step.
+            const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
+            for (int attempt = 0; attempt < 100 && file.name.empty(); ++attempt) {
+                std::string name = NewName(file);
+                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
+                    0) {
+                    file.name = std::move(name);
+                } else if (errno != EEXIST) {
+                    return {errno, true};
+                }
+            }
+            if (file.name.empty()) {
+                return {EEXIST, true};
+            }
+        }
+        if (::rename(file.name.c_str(), file.target.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(file.name.c_str());
+            pending = 0;
+            file.name.clear();
+            return {error, true};
+        }
+        pending = 0;
+        file.name.clear();
+    }
+    ::close(std::exchange(file.fd, -1));
+    // The rename is on the disk only once the folder is: a crash now keeps the new list.
+    if (const int folder =
+            ::open(FolderOf(file.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return {};
 }
 
-void Remove(const std::string& name) {
-    ::unlink(name.c_str());
+void Discard(OutputFile& file) {
+    if (!file.name.empty()) {
+        const SignalsHeld held;
+        ::unlink(file.name.c_str());
+        pending = 0;
+        file.name.clear();
+    }
+    if (file.fd >= 0 && (file.own || !file.straight)) {
+        ::close(file.fd);
+    }
+    file.fd = -1;
 }
 
 bool SameFile(int a, int b, bool& empty) {

@@ -98,6 +98,11 @@ std::optional<std::string> PrepareArguments(const std::vector<std::string>& give
             continue;
         }
         if (takesValue(argument) && i + 1 < given.size() && LooksLikeOption(given[i + 1])) {
+            if (argument == "--csv") {
+                return "--csv: no list was given (\"" + given[i + 1] +
+                       "\" is an option): name the list's file after --csv, or - for standard "
+                       "input";
+            }
             return std::string(argument) + " takes a value, and \"" + given[i + 1] +
                    "\" is an option (write " + std::string(argument) + "=" + given[i + 1] +
                    " to mean that text)";
@@ -278,6 +283,9 @@ int main(int argc, char** argv) {
         exact ? korvel::explain::Digits::Exact : korvel::explain::Digits::Engineering;
     if (output->count() > 0 && outputPath.empty()) {
         return Fail("--output: no file name was given");
+    }
+    if (outputPath == "-") {
+        outputPath.clear();  // standard output, as --csv - is standard input
     }
     if (csv->count() > 0) {
         return RunCsvFile(csvPath, outputPath,

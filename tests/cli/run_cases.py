@@ -10,11 +10,16 @@ with only control characters escaped.
 The file group writes with -o into a folder of its own, and onto a small full tmpfs where it
 may mount one (as root); elsewhere that case is skipped with its reason.
 
+The targets group writes with -o onto every kind of path (a FIFO, devices, standard output,
+symbolic and hard links, another user's file as root) and interrupts it with signals; it
+preloads a shim (tests/cli/io_shim.cpp, --shim) that logs how the new file is put in place and
+can take O_TMPFILE away, as a file system without it does.
+
 The memory group runs the tool under an address-space limit (RLIMIT_AS), which the
 sanitizers' shadow memory cannot live with: --sanitized skips it.
 
-Usage: run_cases.py --tool PATH/korvel-calc --group single|csv|bad|output|file|memory|explain
-       [--sanitized]
+Usage: run_cases.py --tool PATH/korvel-calc
+       --group single|csv|bad|output|file|targets|memory|explain [--sanitized] [--shim PATH]
 """
 
 import argparse
@@ -26,10 +31,12 @@ import re
 import resource
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 from dataclasses import dataclass, field
 from typing import List, Optional
 
@@ -234,6 +241,246 @@ def full_file_system(tool):
             subprocess.run(["umount", folder], check=True)
 
 
+SHIM = {}  # "path": the preloaded shim, set by main
+EXAMPLES_OUT = os.path.join(DATA, "examples.expected.csv")
+
+
+def read(path):
+    with open(path, "rb") as handle:
+        return handle.read()
+
+
+def write(path, data):
+    with open(path, "wb") as handle:
+        handle.write(data)
+
+
+def shim_environment(log=None, no_tmpfile=False):
+    """The environment of a run with the shim preloaded: logging to `log`, and without
+    O_TMPFILE when `no_tmpfile`."""
+    environment = dict(os.environ, LD_PRELOAD=SHIM["path"])
+    if log:
+        environment["KORVEL_SHIM_LOG"] = log
+    if no_tmpfile:
+        environment["KORVEL_SHIM_NO_TMPFILE"] = "1"
+    return environment
+
+
+def into_fifo(tool):
+    """-o onto a FIFO: its reader gets the output, and the FIFO stays a FIFO"""
+    with tempfile.TemporaryDirectory() as folder:
+        fifo = os.path.join(folder, "out.fifo")
+        os.mkfifo(fifo)
+        got = []
+        reader = threading.Thread(target=lambda: got.append(read(fifo)), daemon=True)
+        reader.start()
+        run = subprocess.run([tool, "--csv", "examples.csv", "-o", fifo], cwd=DATA,
+                             capture_output=True, timeout=60)
+        reader.join(timeout=60)
+        faults = []
+        if run.returncode != 0 or run.stderr:
+            faults.append(f"status {run.returncode}, stderr {text(run.stderr)}")
+        if got != [read(EXAMPLES_OUT)]:
+            faults.append(f"the reader got {got!r:.200}")
+        if not os.path.exists(fifo) or not stat.S_ISFIFO(os.stat(fifo).st_mode):
+            faults.append("the FIFO was replaced")
+        if os.listdir(folder) != ["out.fifo"]:
+            faults.append(f"files left beside it: {os.listdir(folder)}")
+        return faults
+
+
+def into_standard_output_file(tool):
+    """-o /dev/stdout with standard output sent to a file: the file gets the output, and
+    /dev/stdout stays a link"""
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "out.csv")
+        with open(out, "wb") as handle:
+            run = subprocess.run([tool, "--csv", "examples.csv", "-o", "/dev/stdout"], cwd=DATA,
+                                 stdout=handle, stderr=subprocess.PIPE, timeout=60)
+        faults = []
+        if run.returncode != 0 or run.stderr:
+            faults.append(f"status {run.returncode}, stderr {text(run.stderr)}")
+        if read(out) != read(EXAMPLES_OUT):
+            faults.append("the file of standard output differs:\n" +
+                          diff(read(EXAMPLES_OUT), read(out)))
+        if not os.path.islink("/dev/stdout"):
+            faults.append("/dev/stdout is no longer a symbolic link")
+        if os.listdir(folder) != ["out.csv"]:
+            faults.append(f"files left beside it: {os.listdir(folder)}")
+        return faults
+
+
+def through_symbolic_links(tool):
+    """-o onto a symbolic link: the file it names (through a second link, in another folder)
+    is replaced, the links stay, and nothing is left in either folder"""
+    with tempfile.TemporaryDirectory() as folder:
+        lists = os.path.join(folder, "lists")
+        work = os.path.join(folder, "work")
+        os.mkdir(lists)
+        os.mkdir(work)
+        plant = os.path.join(lists, "plant.csv")
+        shutil.copy(os.path.join(DATA, "examples.csv"), plant)
+        os.symlink("plant.csv", os.path.join(lists, "current.csv"))
+        os.symlink("../lists/current.csv", os.path.join(work, "link.csv"))
+        run = subprocess.run([tool, "--csv", "link.csv", "-o", "link.csv"], cwd=work,
+                             capture_output=True, timeout=60)
+        faults = []
+        if run.returncode != 0 or run.stderr:
+            faults.append(f"status {run.returncode}, stderr {text(run.stderr)}")
+        if read(plant) != read(EXAMPLES_OUT):
+            faults.append("the list the links name differs:\n" +
+                          diff(read(EXAMPLES_OUT), read(plant)))
+        if os.readlink(os.path.join(work, "link.csv")) != "../lists/current.csv" or \
+                os.readlink(os.path.join(lists, "current.csv")) != "plant.csv":
+            faults.append("a link was replaced")
+        if sorted(os.listdir(lists)) != ["current.csv", "plant.csv"] or \
+                os.listdir(work) != ["link.csv"]:
+            faults.append(f"files left: {os.listdir(lists)}, {os.listdir(work)}")
+        return faults
+
+
+def owner_and_mode_kept(tool):
+    """-o run by root over another user's list: the list keeps its owner, group and mode"""
+    if os.geteuid() != 0:
+        return "skipped: giving a file to another user needs root"
+    with tempfile.TemporaryDirectory() as folder:
+        plant = os.path.join(folder, "plant.csv")
+        shutil.copy(os.path.join(DATA, "examples.csv"), plant)
+        os.chown(plant, 4321, 4322)
+        os.chmod(plant, 0o640)
+        run = subprocess.run([tool, "--csv", plant, "-o", plant], capture_output=True,
+                             timeout=60)
+        faults = []
+        if run.returncode != 0 or run.stderr:
+            faults.append(f"status {run.returncode}, stderr {text(run.stderr)}")
+        if read(plant) != read(EXAMPLES_OUT):
+            faults.append("the list in place differs from examples.expected.csv")
+        info = os.stat(plant)
+        if (info.st_uid, info.st_gid, stat.S_IMODE(info.st_mode)) != (4321, 4322, 0o640):
+            faults.append(f"owner {info.st_uid}, group {info.st_gid}, mode "
+                          f"{oct(stat.S_IMODE(info.st_mode))}; want 4321, 4322, 0o640")
+        return faults
+
+
+def hard_link_refused(tool):
+    """-o onto a list with a second name: refused with its reason, both names unchanged"""
+    with tempfile.TemporaryDirectory() as folder:
+        plant = os.path.join(folder, "plant.csv")
+        shutil.copy(os.path.join(DATA, "examples.csv"), plant)
+        os.link(plant, os.path.join(folder, "copy.csv"))
+        run = subprocess.run([tool, "--csv", "plant.csv", "-o", "copy.csv"], cwd=folder,
+                             capture_output=True, timeout=60)
+        want = ("korvel-calc: copy.csv: the file has 2 names (hard links): a new file in its "
+                "place would part it from the others, so it is left as it is; write the output "
+                "to another file and copy it over the list (cp writes into the file, which "
+                "keeps its links)\n")
+        faults = []
+        if run.returncode != 2 or run.stderr != want.encode() or run.stdout:
+            faults.append(f"status {run.returncode}, stderr {text(run.stderr)}")
+        if read(plant) != read(os.path.join(DATA, "examples.csv")) or \
+                os.stat(plant).st_nlink != 2:
+            faults.append("the list changed or lost a link")
+        if sorted(os.listdir(folder)) != ["copy.csv", "plant.csv"]:
+            faults.append(f"files left beside it: {os.listdir(folder)}")
+        return faults
+
+
+def new_file_modes(tool):
+    """A new file gets 0666 less the umask: 0644 under umask 022, 0600 under 077, with
+    O_TMPFILE and without"""
+    faults = []
+    for mask, want in ((0o022, 0o644), (0o077, 0o600), (0o002, 0o664)):
+        for no_tmpfile in (False, True):
+            with tempfile.TemporaryDirectory() as folder:
+                out = os.path.join(folder, "new.csv")
+                run = subprocess.run([tool, "--csv", "examples.csv", "-o", out], cwd=DATA,
+                                     capture_output=True, timeout=60,
+                                     preexec_fn=lambda mask=mask: os.umask(mask),
+                                     env=shim_environment(no_tmpfile=no_tmpfile))
+                got = stat.S_IMODE(os.stat(out).st_mode) if os.path.exists(out) else None
+                if run.returncode != 0 or got != want or read(out) != read(EXAMPLES_OUT):
+                    faults.append(f"umask {mask:03o}{' without O_TMPFILE' if no_tmpfile else ''}"
+                                  f": status {run.returncode}, mode {got and oct(got)}, want "
+                                  f"{oct(want)} {text(run.stderr)}")
+    return faults
+
+
+def synced_before_renamed(tool):
+    """-o syncs before it renames: the new file is synced before it takes the list's name, and
+    its folder after"""
+    faults = []
+    for no_tmpfile, want in ((False, ["fsync file", "linkat", "rename", "fsync folder"]),
+                             (True, ["fsync file", "rename", "fsync folder"])):
+        with tempfile.TemporaryDirectory() as folder:
+            out = os.path.join(folder, "out.csv")
+            write(out, b"kept\n")
+            log = os.path.join(folder, "calls.log")
+            run = subprocess.run([tool, "--csv", "examples.csv", "-o", out], cwd=DATA,
+                                 capture_output=True, timeout=60,
+                                 env=shim_environment(log, no_tmpfile))
+            calls = read(log).decode().splitlines() if os.path.exists(log) else []
+            if run.returncode != 0 or calls != want or read(out) != read(EXAMPLES_OUT):
+                faults.append(f"{'without' if no_tmpfile else 'with'} O_TMPFILE: status "
+                              f"{run.returncode}, calls {calls}, want {want} "
+                              f"{text(run.stderr)}")
+    return faults
+
+
+def new_file_of(process, folder, no_tmpfile):
+    """The size of the new file that the tool writes in `folder`, or None while it has none:
+    named (hidden, beside the target) or unnamed (O_TMPFILE, seen through /proc)."""
+    if no_tmpfile:
+        for name in os.listdir(folder):
+            if name.startswith(".out.csv.korvel-calc-"):
+                return os.stat(os.path.join(folder, name)).st_size
+        return None
+    descriptors = f"/proc/{process.pid}/fd"
+    for fd in os.listdir(descriptors):
+        try:
+            if os.readlink(os.path.join(descriptors, fd)).startswith(folder + "/#"):
+                return os.stat(os.path.join(descriptors, fd)).st_size
+        except OSError:
+            pass
+    return None
+
+
+def no_new_file_after_a_signal(tool):
+    """A signal while -o writes: no new file is left and the old list is intact, with O_TMPFILE
+    and without (then the new file has a name until the handler removes it)"""
+    faults = []
+    for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        for no_tmpfile in (False, True):
+            case = f"{signal.Signals(signal_number).name}" \
+                   f"{' without O_TMPFILE' if no_tmpfile else ''}"
+            with tempfile.TemporaryDirectory() as folder:
+                out = os.path.join(folder, "out.csv")
+                write(out, b"kept\n")
+                # The input is a pipe held open: the tool has written what it could and waits
+                # for more when the signal comes.
+                process = subprocess.Popen([tool, "--csv", "-", "-o", out],
+                                           stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.PIPE,
+                                           env=shim_environment(no_tmpfile=no_tmpfile))
+                process.stdin.write(rows_bytes(20000))
+                process.stdin.flush()
+                deadline = time.monotonic() + 60
+                size = None
+                while time.monotonic() < deadline and not size:
+                    size = new_file_of(process, folder, no_tmpfile)
+                    time.sleep(0.01)
+                process.send_signal(signal_number)
+                status = process.wait(timeout=60)
+                process.stdin.close()
+                if not size:
+                    faults.append(f"{case}: the new file was never seen with bytes in it")
+                if status != -signal_number:
+                    faults.append(f"{case}: status {status}, want {-signal_number}")
+                if os.listdir(folder) != ["out.csv"] or read(out) != b"kept\n":
+                    faults.append(f"{case}: left {os.listdir(folder)}, the list "
+                                  f"{read(out)[:20]!r}")
+    return faults
+
+
 def rows_bytes(count):
     data = io.BytesIO()
     rows(count)(data)
@@ -297,6 +544,13 @@ GROUPS = {
               '--explain takes no value or "exact", not "rounded"'),
         usage("--output without --csv", WORKED + ["-o", "out.csv"],
               "--output requires --csv" + HELP_HINT),
+        usage("--output= with an empty name", ["--csv", "examples.csv", "--output="],
+              "--output: no file name was given"),
+        usage("-o with an empty name", ["--csv", "examples.csv", "-o", ""],
+              "--output: no file name was given"),
+        usage("--csv without its list, before -o", ["--csv", "-o", "x.csv"],
+              '--csv: no list was given ("-o" is an option): name the list\'s file after '
+              "--csv, or - for standard input"),
         Case("notes on standard error", ["--length", "500", "--speed", "1,6", "--capacity",
              "200", "--lift", "5000", "--width", "800\u200b", "--diameter", "50"], 0,
              stdout="电  滚  功  率 =  2.851335 (kw)\n"
@@ -485,6 +739,25 @@ GROUPS = {
     ],
     "file": [write_in_place, bad_list_keeps_output, standard_output_is_the_list,
              full_file_system],
+    # -o onto every kind of path: straight into what is no regular file, links followed or
+    # refused, owner and modes kept, synced before renamed, nothing left after a signal.
+    "targets": [
+        Case("-o - is standard output", ["--csv", "examples.csv", "-o", "-"], 0,
+             stdout_file="examples.expected.csv"),
+        Case("-o /dev/stdout onto a pipe", ["--csv", "examples.csv", "-o", "/dev/stdout"], 0,
+             stdout_file="examples.expected.csv"),
+        Case("-o /dev/full", ["--csv", "examples.csv", "-o", "/dev/full"], 2, stdout="",
+             stderr="korvel-calc: /dev/full: cannot write: No space left on device\n"),
+        Case("-o /dev/null", ["--csv", "examples.csv", "-o", "/dev/null"], 0, stdout=""),
+        Case("-o onto a folder", ["--csv", "examples.csv", "-o", "."], 2, stdout="",
+             stderr="korvel-calc: .: cannot write: Is a directory\n"),
+        Case("-o into a folder that is not there", ["--csv", "examples.csv", "-o",
+             "no_such_folder/out.csv"], 2, stdout="",
+             stderr="korvel-calc: no_such_folder/out.csv: cannot create a new file beside it: "
+                    "No such file or directory\n"),
+        into_fifo, into_standard_output_file, through_symbolic_links, owner_and_mode_kept,
+        hard_link_refused, new_file_modes, synced_before_renamed, no_new_file_after_a_signal,
+    ],
     # Memory stays within a small constant plus the longest row (64 MiB plus the row, as the
     # README states), whatever the input's length; what cannot be held is one clear line.
     "memory": [
@@ -641,7 +914,9 @@ def main():
     parser.add_argument("--group", required=True, choices=sorted(GROUPS))
     parser.add_argument("--sanitized", action="store_true",
                         help="the tool is built with the sanitizers: skip the memory group")
+    parser.add_argument("--shim", help="tests/cli/io_shim.cpp built, for the targets group")
     options = parser.parse_args()
+    SHIM["path"] = options.shim and os.path.abspath(options.shim)
     tool = os.path.abspath(options.tool)
     if options.sanitized and options.group == "memory":
         print("skipped: the sanitizers' shadow memory does not fit under an address-space "
