@@ -85,6 +85,13 @@ void Discard(OutputFile& file);
 // Whether two descriptors reach the same file on a disk, and whether it is empty.
 bool SameFile(int a, int b, bool& empty);
 
+// Whether the program has a console of its own: started from Explorer (a double-click, or a
+// list dropped on it), whose console closes when the program ends. Always false where there
+// is no such thing (POSIX).
+bool OwnConsole();
+// Waits for a key on the console (or a byte of standard input, when it is no console).
+void WaitForKey();
+
 // GB18030 by the platform's converter (glibc's iconv, Windows' code page 54936).
 std::unique_ptr<plant::Gb18030Converter> Gb18030();
 

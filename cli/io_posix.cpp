@@ -391,6 +391,12 @@ bool SameFile(int a, int b, bool& empty) {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+bool OwnConsole() {
+    return false;  // a terminal stays open when the program ends
+}
+
+void WaitForKey() {}
+
 std::unique_ptr<plant::Gb18030Converter> Gb18030() {
     return std::make_unique<IconvGb18030>();
 }

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -152,16 +154,12 @@ int WriteAll(int fd, std::string_view bytes) {
     // A console takes UTF-16, shown as it is whatever its code page; the list comes in
     // blocks, so a character cut off at the end of one is written with the next.
     if (DWORD mode = 0; GetConsoleMode(handle, &mode)) {
-        static std::array<std::string, 3> cutOff;
-        std::string joined;
-        if (fd >= 0 && fd < 3) {
-            joined = std::exchange(cutOff[static_cast<std::size_t>(fd)], std::string()) +
-                     std::string(bytes);
-            const std::size_t whole = WholeCharacters(joined);
-            cutOff[static_cast<std::size_t>(fd)] = joined.substr(whole);
-            joined.resize(whole);
-            bytes = joined;
-        }
+        static std::map<int, std::string> cutOff;
+        std::string joined = std::exchange(cutOff[fd], std::string()) + std::string(bytes);
+        const std::size_t whole = WholeCharacters(joined);
+        cutOff[fd] = joined.substr(whole);
+        joined.resize(whole);
+        bytes = joined;
         const std::wstring text = Widen(bytes);
         std::wstring_view rest = text;
         while (!rest.empty()) {
@@ -300,34 +298,165 @@ int OpenSpool(const std::string& folder) {
                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, name);
 }
 
-// In the same folder, so that moving it over the file replaces it in one step; it may be
-// deleted while open (the run's cleanup), which takes effect when it closes.
-int OpenBeside(const std::string& path, std::string& name) {
-    const std::wstring target = Widen(path);
+namespace {
+
+// The new file of -o while it has not taken its target's place, which a console's Ctrl+C,
+// Ctrl+Break or close deletes before the program ends; the lock keeps the handler and the
+// rename apart.
+SRWLOCK pendingLock = SRWLOCK_INIT;
+std::wstring pendingName;
+
+BOOL WINAPI RemovePendingOnEnd(DWORD) {
+    // Held to the end: the program ends once the handlers have run, and the rename must not
+    // come between.
+    AcquireSRWLockExclusive(&pendingLock);
+    if (!pendingName.empty()) {
+        DeleteFileW(pendingName.c_str());  // shared for deletion: gone when the program ends
+    }
+    return FALSE;  // on to the default handler, which ends the program
+}
+
+std::string Reason(const char* step, int error) {
+    return std::string(step) + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+// A FIFO's counterparts (a named pipe, a console, NUL) take the bytes straight; a file on a
+// disk is replaced by a new file in the same folder (of the file a symbolic link names), so
+// that moving it over the file replaces it in one step.
+std::string OpenOutput(const std::string& path, OutputFile& file) {
+    file = OutputFile{};
+    const std::wstring name = Widen(path);
+    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file.target = path;
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return Reason("cannot write", EISDIR);
+        }
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+            return Reason("cannot write", ErrnoOf(error));
+        }
+    } else if (GetFileType(handle) != FILE_TYPE_DISK) {
+        file.fd = Adopt(handle);
+        if (file.fd < 0) {
+            return Reason("cannot write", errno);
+        }
+        file.straight = true;
+        file.own = true;
+        return {};
+    } else {
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (GetFileInformationByHandle(handle, &information) && information.nNumberOfLinks > 1) {
+            CloseHandle(handle);
+            return "the file has " + std::to_string(information.nNumberOfLinks) +
+                   " names (hard links): a new file in its place would part it from the others, "
+                   "so it is left as it is; write the output to another file and copy it over "
+                   "the list (copy /y writes into the file, which keeps its links)";
+        }
+        // A symbolic link: the file it names is replaced, not the link.
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            std::wstring final(32768, L'\0');
+            const DWORD length = GetFinalPathNameByHandleW(
+                handle, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+            if (length > 0 && length < final.size()) {
+                final.resize(length);
+                file.target = Narrow(final);
+            }
+        }
+        CloseHandle(handle);
+    }
+    static const bool handling = SetConsoleCtrlHandler(RemovePendingOnEnd, TRUE) != 0;
+    (void)handling;
+    const std::wstring target = Widen(file.target);
     std::size_t base = target.size();
     while (base > 0 && !IsSeparator(target[base - 1])) {
         --base;
     }
-    std::wstring wide;
-    const int fd = CreateNew(target.substr(0, base) + L"." + target.substr(base) + L".korvel-calc-",
-                             FILE_SHARE_DELETE, FILE_ATTRIBUTE_NORMAL, wide);
-    name = Narrow(wide);
-    return fd;
+    AcquireSRWLockExclusive(&pendingLock);
+    file.fd = CreateNew(target.substr(0, base) + L"." + target.substr(base) + L".korvel-calc-",
+                        FILE_SHARE_DELETE, FILE_ATTRIBUTE_NORMAL, pendingName);
+    const int error = errno;
+    if (file.fd < 0) {
+        pendingName.clear();
+    } else {
+        file.name = Narrow(pendingName);
+    }
+    ReleaseSRWLockExclusive(&pendingLock);
+    if (file.fd < 0) {
+        return Reason("cannot create a new file beside it", error);
+    }
+    return {};
 }
 
-int Sync(int fd) {
-    return FlushFileBuffers(HandleOf(fd)) ? 0 : ErrnoOf(GetLastError());
+// ReplaceFileW keeps the replaced file's owner, permissions (its ACL) and attributes; a file
+// that is not there yet is a plain move.
+Committed Commit(OutputFile& file) {
+    if (!FlushFileBuffers(HandleOf(file.fd))) {
+        return {ErrnoOf(GetLastError()), false};
+    }
+    if (const int error = Close(std::exchange(file.fd, -1)); error != 0) {
+        return {error, false};
+    }
+    const std::wstring from = Widen(file.name);
+    const std::wstring to = Widen(file.target);
+    AcquireSRWLockExclusive(&pendingLock);
+    const bool placed =
+        ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr) ||
+        MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const DWORD error = GetLastError();
+    if (placed) {
+        pendingName.clear();
+        file.name.clear();
+    }
+    ReleaseSRWLockExclusive(&pendingLock);
+    return placed ? Committed{} : Committed{ErrnoOf(error), true};
 }
 
-int Replace(const std::string& from, const std::string& to) {
-    return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? 0
-               : ErrnoOf(GetLastError());
+void Discard(OutputFile& file) {
+    if (file.fd >= 0 && (file.own || !file.straight)) {
+        Close(file.fd);
+    }
+    file.fd = -1;
+    if (!file.name.empty()) {
+        AcquireSRWLockExclusive(&pendingLock);
+        DeleteFileW(Widen(file.name).c_str());
+        pendingName.clear();
+        ReleaseSRWLockExclusive(&pendingLock);
+        file.name.clear();
+    }
 }
 
-void Remove(const std::string& name) {
-    DeleteFileW(Widen(name).c_str());
+// GetConsoleProcessList counts the processes that share the console: this one alone when
+// Explorer made the console for it, more (cmd.exe, PowerShell) when it was started from one,
+// and none when it has no console (its output sent to pipes).
+bool OwnConsole() {
+    std::array<DWORD, 2> processes{};
+    return GetConsoleProcessList(processes.data(), static_cast<DWORD>(processes.size())) == 1;
+}
+
+void WaitForKey() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (DWORD mode = 0; GetConsoleMode(input, &mode)) {
+        FlushConsoleInputBuffer(input);
+        for (;;) {
+            INPUT_RECORD record{};
+            DWORD got = 0;
+            if (!ReadConsoleInputW(input, &record, 1, &got) || got == 0 ||
+                (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown)) {
+                return;
+            }
+        }
+    }
+    char byte = 0;
+    DWORD got = 0;
+    ReadFile(input, &byte, 1, &got, nullptr);
 }
 
 // The volume's serial number and the file's index, as fstat's device and inode on Linux.

@@ -18,6 +18,7 @@
 #include "cli/io.h"
 #include "plant/explain.h"
 #include "plant/plant_list.h"
+#include "plant/records.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ std::optional<std::string> PrepareArguments(const std::vector<std::string>& give
 bool standardInputClosed = false;
 
 int RunCsvFile(const std::string& path, const std::string& outputPath,
-               const korvel::cli::Options& options) {
+               const korvel::cli::Options& options, korvel::plant::Summary* ran = nullptr) {
     if (path.empty()) {
         return Fail("--csv: no file name was given (- reads standard input)");
     }
@@ -144,6 +145,9 @@ int RunCsvFile(const std::string& path, const std::string& outputPath,
         return Fail(*outcome.error);
     }
     const korvel::plant::Summary& summary = outcome.summary;
+    if (ran != nullptr) {
+        *ran = summary;
+    }
     if (summary.notedFields > 0) {
         Say(input.name + ": " + std::to_string(summary.notedFields) +
             (summary.notedFields == 1 ? " field was" : " fields were") +
@@ -181,15 +185,166 @@ int RunSingle(const korvel::InputTexts& texts, bool explain, korvel::explain::Di
     return calculation.kind == korvel::OutcomeKind::Result ? kExitResult : kExitMessage;
 }
 
-}  // namespace
+// What korvel-calc is and how to use it, for one who starts it from Explorer (Windows).
+constexpr std::string_view kAbout =
+    "korvel-calc：Korvel 的命令行批量计算工具，计算带式输送机电滚（内装电机的滚筒）的驱动功率、"
+    "转矩和圆周驱动力。\n"
+    "用法：把 CSV 设备清单拖放到 korvel-calc.exe 上，结果写入清单旁的“<名称>-korvel.csv”，"
+    "原清单不变；\n"
+    "或在命令提示符中运行，例如：\n"
+    "  korvel-calc --csv 设备清单.csv -o 结果.csv\n"
+    "  korvel-calc --width 800 --speed 1.6 --diameter 500 --length 50000 --capacity 200 "
+    "--lift 5000\n"
+    "korvel-calc --help 列出全部选项。\n"
+    "\n"
+    "korvel-calc: the batch tool of Korvel, which works out the drive power, torque and force "
+    "of a belt conveyor's motorised drive pulley.\n"
+    "Usage: drop a CSV plant list onto korvel-calc.exe: the results go to "
+    "\"<name>-korvel.csv\" beside it, and the list stays as it is;\n"
+    "or run it in a command prompt, for example:\n"
+    "  korvel-calc --csv plant-list.csv -o results.csv\n"
+    "  korvel-calc --width 800 --speed 1.6 --diameter 500 --length 50000 --capacity 200 "
+    "--lift 5000\n"
+    "korvel-calc --help lists every option.\n";
+constexpr std::string_view kPressAnyKey = "\n按任意键关闭。 Press any key to close.\n";
 
-int main(int argc, char** argv) {
-    korvel::cli::io::Start start;
-    if (!korvel::cli::io::StartProgram(argc, argv, start)) {
-        return kExitFailure;
+// The help in Chinese, which comes before CLI11's in English: the options in the same order.
+std::string ChineseHelp() {
+    struct Line {
+        std::string_view option;
+        std::string text;
+    };
+    std::vector<Line> lines;
+    constexpr std::array kOptionNames{"--width 文本",  "--speed 文本",    "--diameter 文本",
+                                      "--length 文本", "--capacity 文本", "--lift 文本"};
+    static_assert(kOptionNames.size() == korvel::kFields.size());
+    for (const korvel::FieldRecord& field : korvel::kFields) {
+        lines.push_back({kOptionNames[korvel::Index(field.field)],
+                         std::string(field.caption) + "，" + std::string(field.typedUnit) +
+                             "（如在窗口的“" + std::string(field.caption) + "”栏中输入）"});
     }
-    standardInputClosed = start.standardInputClosed;
+    lines.push_back({"--csv 文件", "逐行计算 CSV 设备清单（- 为标准输入），每行之后附上结果"});
+    lines.push_back(
+        {"-o, --output 文件",
+         "配合 --csv：结果写入该文件而不是标准输出（- 即标准输出；管道、设备直接写入）；"
+         "先写入同一文件夹中的新文件，完成后才取代原文件，并保留其所有者和权限"
+         "（-o 指定清单本身即原地更新）"});
+    lines.push_back({"--strict",
+                     "配合 --csv：不完全是数字的数值栏（如 1,6）视为错误，逐一列出，"
+                     "不写出任何内容"});
+    lines.push_back({"--explain[=exact]",
+                     "在面板各行之后列出计算过程；配合 --csv 增加计算过程的四列。"
+                     "数字取 7 位有效数字，=exact 写出全部位数"});
+    lines.push_back({"-h, --help", "显示本帮助并退出"});
+    lines.push_back({"--version", "显示版本并退出"});
 
+    std::string text =
+        "电滚（内装电机的滚筒）的驱动功率、转矩和圆周驱动力，算一台输送机或一份 CSV 设备清单。\n"
+        "用法：korvel-calc [选项]\n\n选项：\n";
+    for (const Line& line : lines) {
+        // Options are ASCII apart from 文本 and 文件, two columns wide each like two letters.
+        const std::size_t width =
+            line.option.size() - (line.option.find("文") == std::string_view::npos ? 0 : 2);
+        text += "  " + std::string(line.option) + std::string(width < 22 ? 22 - width : 1, ' ') +
+                line.text + "\n";
+    }
+    text +=
+        "\n每个值按 Korvel 窗口读取所输入文字的方式读取；省略的选项即为空栏。\n"
+        "退出状态：0 有结果（或清单每行均已计算）；1 给出提示而非结果（或有一行无法计算）；"
+        "2 用法错误、输入有误或写入失败（未写出任何内容）。\n"
+        "在 Windows 上，可把设备清单拖放到 korvel-calc.exe "
+        "上：结果写入清单旁的“<名称>-korvel.csv”。\n"
+        "\n";
+    return text;
+}
+
+// The outcomes of the rows of a list written by korvel-calc, counted from the file: the
+// column outcome of the first record that holds outcome, rule and message in a row.
+struct OutcomeCounts {
+    std::size_t results = 0;
+    std::size_t limits = 0;
+    std::size_t incomplete = 0;
+    std::size_t errors = 0;
+    std::size_t faults = 0;
+};
+
+OutcomeCounts CountOutcomes(const std::string& path, korvel::plant::Separator separator) {
+    OutcomeCounts counts;
+    const int fd = korvel::cli::io::OpenForReading(path);
+    if (fd < 0) {
+        return counts;
+    }
+    korvel::plant::Records records;
+    records.SetSeparator(separator == korvel::plant::Separator::Tab ? '\t' : ',');
+    std::optional<std::size_t> column;
+    std::vector<char> block(std::size_t{16} << 10);
+    for (bool more = true; more;) {
+        const std::ptrdiff_t got = korvel::cli::io::Read(fd, block.data(), block.size());
+        more = got > 0;
+        if (!more) {
+            records.End();
+        } else if (!records.Append(std::string_view(block.data(), static_cast<std::size_t>(got)))) {
+            break;
+        }
+        while (records.Next()) {
+            std::vector<std::string> fields;
+            for (std::string_view field; records.NextField(field);) {
+                fields.emplace_back(field);
+            }
+            if (!column) {
+                for (std::size_t i = 0; i + 2 < fields.size(); ++i) {
+                    if (fields[i] == "outcome" && fields[i + 1] == "rule" &&
+                        fields[i + 2] == "message") {
+                        column = i;
+                    }
+                }
+                continue;
+            }
+            const std::string_view outcome =
+                *column < fields.size() ? std::string_view(fields[*column]) : std::string_view();
+            std::size_t& count = outcome == "result"    ? counts.results
+                                 : outcome == "limit"   ? counts.limits
+                                 : outcome == "missing" ? counts.incomplete
+                                 : outcome == "error"   ? counts.errors
+                                                        : counts.faults;
+            ++count;
+        }
+    }
+    korvel::cli::io::Close(fd);
+    return counts;
+}
+
+// A list dropped on the program in Explorer: worked out into <name>-korvel.csv beside it
+// (never over the list itself), with a summary in Chinese and English.
+int RunDropped(const std::string& list) {
+    const std::size_t folder = list.find_last_of("/\\:");
+    const std::size_t dot = list.rfind('.');
+    const std::string stem =
+        dot != std::string::npos && (folder == std::string::npos || dot > folder + 1)
+            ? list.substr(0, dot)
+            : list;
+    const std::string output = stem + "-korvel.csv";
+    WriteStandardOutput("设备清单 Plant list: " + list + "\n");
+    korvel::plant::Summary summary;
+    const int status = RunCsvFile(list, output, {}, &summary);
+    if (status == kExitFailure) {
+        WriteStandardOutput(
+            "\n未写出结果（原因见上）。 Nothing was written (the reason is above).\n");
+        return status;
+    }
+    const OutcomeCounts counts = CountOutcomes(output, summary.separator);
+    const auto n = [](std::size_t count) { return std::to_string(count); };
+    WriteStandardOutput(
+        "\n结果已写入 " + output + "\n共 " + n(summary.rows) + " 行：结果 " + n(counts.results) +
+        " 行，限制 " + n(counts.limits) + " 行，参数不全 " + n(counts.incomplete) + " 行，错误 " +
+        n(counts.errors) + " 行，无法计算 " + n(counts.faults) + " 行。\n" + "Written to " +
+        output + "\n" + n(summary.rows) + " rows: " + n(counts.results) + " results, " +
+        n(counts.limits) + " limit messages, " + n(counts.incomplete) + " incomplete, " +
+        n(counts.errors) + " errors, " + n(counts.faults) + " faults.\n");
+    return status;
+}
+
+int Run(const std::vector<std::string>& given) {
     CLI::App app{
         "Drive power, torque and force of a motorised drive pulley (电滚), for one "
         "conveyor or for a plant list in CSV.",
@@ -200,7 +355,9 @@ int main(int argc, char** argv) {
         "field left out is an empty field.\n"
         "Exit status: 0 result (or every CSV row computed), 1 a message instead of a result "
         "(or a CSV row not computed), 2 usage error, bad input or failed write (nothing "
-        "written).");
+        "written).\n"
+        "On Windows, a plant list dropped onto korvel-calc.exe is worked out into "
+        "<name>-korvel.csv beside it.");
 
     // One option per field, named and described by the field table.
     std::array<std::string, korvel::kFields.size()> texts;
@@ -224,9 +381,10 @@ int main(int argc, char** argv) {
     }
     CLI::Option* output =
         app.add_option("-o,--output", outputPath,
-                       "with --csv: write the list to FILE rather than to standard output, through "
-                       "a new file beside it that takes its name only when complete (so -o names "
-                       "the list itself to update it in place)")
+                       "with --csv: write the list to FILE rather than to standard output (- is "
+                       "standard output; a FIFO or a device takes it straight), through a new "
+                       "file beside it that takes its name, owner and permissions only when "
+                       "complete (so -o names the list itself to update it in place)")
             ->type_name("FILE")
             ->needs(csv);
     app.add_flag("--strict", strict,
@@ -242,8 +400,8 @@ int main(int argc, char** argv) {
                  "motor_rating_kw. Figures to 7 significant digits; --explain=exact writes "
                  "every digit the calculation holds");
 
-    if (start.arguments.empty()) {
-        korvel::cli::WriteAll(korvel::cli::io::kStandardError, app.help());
+    if (given.empty()) {
+        korvel::cli::WriteAll(korvel::cli::io::kStandardError, ChineseHelp() + app.help());
         return kExitFailure;
     }
     std::vector<std::string> valueOptions;
@@ -255,14 +413,14 @@ int main(int argc, char** argv) {
     valueOptions.push_back("-o");
     std::vector<std::string> arguments;
     bool exact = false;
-    if (const auto usage = PrepareArguments(start.arguments, valueOptions, arguments, exact)) {
+    if (const auto usage = PrepareArguments(given, valueOptions, arguments, exact)) {
         return Fail(*usage);
     }
     std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them from the back
     try {
         app.parse(arguments);
     } catch (const CLI::CallForHelp&) {
-        return WriteStandardOutput(app.help());
+        return WriteStandardOutput(ChineseHelp() + app.help());
     } catch (const CLI::CallForVersion& version) {
         return WriteStandardOutput(std::string(version.what()) + "\n");
     } catch (const CLI::ExtrasError&) {
@@ -294,4 +452,31 @@ int main(int argc, char** argv) {
     std::array<std::string_view, korvel::kFields.size()> views;
     std::copy(texts.begin(), texts.end(), views.begin());
     return RunSingle(korvel::TextsOf(views), explain, digits);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    korvel::cli::io::Start start;
+    if (!korvel::cli::io::StartProgram(argc, argv, start)) {
+        return kExitFailure;
+    }
+    standardInputClosed = start.standardInputClosed;
+    // Started from Explorer, the program has a console of its own, which closes as soon as
+    // it ends: it says what it is, or works out the list dropped on it, and waits for a key
+    // so that its words can be read.
+    if (!korvel::cli::io::OwnConsole()) {
+        return Run(start.arguments);
+    }
+    int status = kExitFailure;
+    if (start.arguments.empty()) {
+        WriteStandardOutput(kAbout);
+    } else if (start.arguments.size() == 1 && !LooksLikeOption(start.arguments[0])) {
+        status = RunDropped(start.arguments[0]);
+    } else {
+        status = Run(start.arguments);
+    }
+    WriteStandardOutput(kPressAnyKey);
+    korvel::cli::io::WaitForKey();
+    return status;
 }

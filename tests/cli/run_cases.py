@@ -481,6 +481,22 @@ def no_new_file_after_a_signal(tool):
     return faults
 
 
+def help_chinese_first(tool):
+    """--help: the Chinese first, then the English, and no arguments the same on stderr"""
+    faults = []
+    for args, stream in ((["--help"], "stdout"), ([], "stderr")):
+        run = subprocess.run([tool] + args, capture_output=True, timeout=60)
+        out = getattr(run, stream).decode("utf-8", "replace")
+        chinese = out.find("用法：korvel-calc [选项]")
+        english = out.find("Usage: korvel-calc [OPTIONS]")
+        if not 0 <= chinese < english or "配合 --csv" not in out[chinese:english]:
+            faults.append(f"{args}: the Chinese at {chinese}, the English at {english} of "
+                          f"{stream}: {out[:300]!r}")
+        if run.returncode != (0 if args else 2):
+            faults.append(f"{args}: status {run.returncode}")
+    return faults
+
+
 def rows_bytes(count):
     data = io.BytesIO()
     rows(count)(data)
@@ -576,6 +592,7 @@ GROUPS = {
               "--strict requires --csv" + HELP_HINT),
         Case("version", ["--version"], 0, stdout=f"korvel-calc {os.environ['KORVEL_VERSION']}\n"),
         Case("help", ["--help"], 0, stdout_has="--csv"),
+        help_chinese_first,
     ],
     "csv": [
         good("examples"),
