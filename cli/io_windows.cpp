@@ -358,16 +358,15 @@ std::string OpenOutput(const std::string& path, OutputFile& file) {
                    "so it is left as it is; write the output to another file and copy it over "
                    "the list (copy /y writes into the file, which keeps its links)";
         }
-        // A symbolic link: the file it names is replaced, not the link.
-        const DWORD attributes = GetFileAttributesW(name.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            std::wstring final(32768, L'\0');
-            const DWORD length = GetFinalPathNameByHandleW(
-                handle, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
-            if (length > 0 && length < final.size()) {
-                final.resize(length);
-                file.target = Narrow(final);
-            }
+        // The file itself, whatever links led to it: a symbolic link (or, under wine, a
+        // Unix one) stays, and the file it names is replaced. Where the system cannot say,
+        // the name as given.
+        std::wstring final(32768, L'\0');
+        const DWORD length = GetFinalPathNameByHandleW(
+            handle, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+        if (length > 0 && length < final.size()) {
+            final.resize(length);
+            file.target = Narrow(final);
         }
         CloseHandle(handle);
     }

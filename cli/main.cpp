@@ -334,13 +334,19 @@ int RunDropped(const std::string& list) {
     }
     const OutcomeCounts counts = CountOutcomes(output, summary.separator);
     const auto n = [](std::size_t count) { return std::to_string(count); };
+    // "1 row", "2 rows".
+    const auto counted = [](std::size_t count, std::string_view one, std::string_view many) {
+        return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+    };
     WriteStandardOutput(
         "\n结果已写入 " + output + "\n共 " + n(summary.rows) + " 行：结果 " + n(counts.results) +
         " 行，限制 " + n(counts.limits) + " 行，参数不全 " + n(counts.incomplete) + " 行，错误 " +
         n(counts.errors) + " 行，无法计算 " + n(counts.faults) + " 行。\n" + "Written to " +
-        output + "\n" + n(summary.rows) + " rows: " + n(counts.results) + " results, " +
-        n(counts.limits) + " limit messages, " + n(counts.incomplete) + " incomplete, " +
-        n(counts.errors) + " errors, " + n(counts.faults) + " faults.\n");
+        output + "\n" + counted(summary.rows, "row", "rows") + ": " +
+        counted(counts.results, "result", "results") + ", " +
+        counted(counts.limits, "limit message", "limit messages") + ", " + n(counts.incomplete) +
+        " incomplete, " + counted(counts.errors, "error", "errors") + ", " +
+        counted(counts.faults, "fault", "faults") + ".\n");
     return status;
 }
 

@@ -2,13 +2,15 @@
 """korvel-calc.exe under wine against the native korvel-calc, byte for byte (standard output,
 standard error, exit status): the differential test's generated rows from a file and from a
 pipe, a list with a Chinese file name in each encoding a spreadsheet saves, a line feed and a
-^Z inside a quoted field, faults and usage errors, then -o naming the list itself and a reader
-that closes the pipe early.
+^Z inside a quoted field, faults and usage errors, then -o naming the list itself, a symbolic
+link, a hard link and the null device, a reader that closes the pipe early, and the program
+started as Explorer starts it (a console of its own, tests/windows/new_console.cpp): with no
+arguments, with a list dropped on it, and a Ctrl+C while -o writes.
 
 Both programs run in the same folder with the same relative names, so that every message
 names the files alike. Wine runs in the prefix that WINEPREFIX names.
 
-Usage: calc_exe_test.py --native PATH --exe PATH --rows N --work DIR
+Usage: calc_exe_test.py --native PATH --exe PATH --new-console PATH --rows N --work DIR
 """
 
 import argparse
@@ -17,6 +19,8 @@ import shlex
 import shutil
 import subprocess
 import sys
+import threading
+import time
 
 from same_digits import first_difference
 
@@ -87,6 +91,10 @@ CASES = [
     ("unexpected arguments in order", ["--width", "800", "--Width", "3", "带宽"], None),
     ("an option where a value belongs", ["--csv", "--strict"], None),
     ("-o without --csv", ["-o", "x.csv"], None),
+    ("--csv without its list, before -o", ["--csv", "-o", "x.csv"], None),
+    ("--output= with an empty name", ["--csv", CHINESE_NAME, "--output="], None),
+    ("-o - is standard output", ["--csv", CHINESE_NAME, "-o", "-"], None),
+    ("-o onto a folder", ["--csv", CHINESE_NAME, "-o", "."], None),
 ]
 
 
@@ -119,6 +127,7 @@ def main() -> int:
     parser = argparse.ArgumentParser()
     parser.add_argument("--native", required=True)
     parser.add_argument("--exe", required=True)
+    parser.add_argument("--new-console", required=True)
     parser.add_argument("--rows", type=int, default=100000)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
@@ -138,6 +147,8 @@ def main() -> int:
                    stderr=subprocess.DEVNULL, check=False, timeout=120)
     try:
         run_cases(args.work, native, exe)
+        run_output_cases(args.work, native, exe)
+        run_from_explorer(args.work, native, exe, ["wine", os.path.abspath(args.new_console)])
     finally:
         subprocess.run(["wineserver", "-k"], check=False)
 
@@ -177,6 +188,144 @@ def run_cases(work: str, native: list[str], exe: list[str]) -> None:
           f"a closed pipe: {ended['windows'][0]!r} and {len(ended['windows'][1])} bytes of "
           f"notes, native {ended['native'][0]!r} and {len(ended['native'][1])}")
     check(b"cannot write" not in ended["windows"][1], "a closed pipe: no failed write reported")
+
+
+def read(path: str) -> bytes:
+    with open(path, "rb") as handle:
+        return handle.read()
+
+
+def run_output_cases(work: str, native: list[str], exe: list[str]) -> None:
+    """-o onto what is no plain file: the null device, a symbolic link, a hard link."""
+    done = run(exe + ["--csv", CHINESE_NAME, "-o", "NUL"], work, None)
+    check(done.returncode == 0 and done.stdout == b"" and done.stderr == b"" and
+          not os.path.exists(os.path.join(work, "NUL")),
+          f"-o NUL: the null device takes the output, no file NUL (status {done.returncode}, "
+          f"{done.stderr[-200:]!r})")
+
+    # Wine shows a Unix symbolic link as the file it names: GetFinalPathNameByHandleW finds
+    # that file, as it finds a Windows link's.
+    want = run(native + ["--csv", CHINESE_NAME], work, None).stdout
+    for label, program in (("native", native), ("windows", exe)):
+        folder = os.path.join(work, f"links-{label}")
+        os.makedirs(folder)
+        shutil.copyfile(os.path.join(work, CHINESE_NAME), os.path.join(folder, "list.csv"))
+        os.symlink("list.csv", os.path.join(folder, "link.csv"))
+        done = run(program + ["--csv", "list.csv", "-o", "link.csv"], folder, None)
+        check(done.returncode == 0 and read(os.path.join(folder, "list.csv")) == want and
+              os.path.islink(os.path.join(folder, "link.csv")) and
+              sorted(os.listdir(folder)) == ["link.csv", "list.csv"],
+              f"-o onto a symbolic link ({label}): the list it names replaced, the link kept "
+              f"({sorted(os.listdir(folder))}, status {done.returncode}, {done.stderr[-200:]!r})")
+
+        os.link(os.path.join(folder, "list.csv"), os.path.join(folder, "hard.csv"))
+        before = read(os.path.join(folder, "list.csv"))
+        done = run(program + ["--csv", "list.csv", "-o", "hard.csv"], folder, None)
+        check(done.returncode == 2 and b"hard links" in done.stderr and
+              read(os.path.join(folder, "hard.csv")) == before and
+              os.stat(os.path.join(folder, "hard.csv")).st_nlink == 2,
+              f"-o onto a list with two names ({label}): refused, both unchanged "
+              f"(status {done.returncode}, {done.stderr[-200:]!r})")
+
+
+def count_outcomes(output: bytes) -> dict[str, int]:
+    """The outcomes of a plant list that korvel-calc wrote, counted independently."""
+    import csv
+    import io
+    rows = list(csv.reader(io.StringIO(output.decode("utf-8-sig"), newline="")))
+    column = rows[0].index("outcome")
+    counts = {"rows": len(rows) - 1}
+    for row in rows[1:]:
+        counts[row[column]] = counts.get(row[column], 0) + 1
+    return counts
+
+
+def started_alone(launcher: list[str], arguments: list[str], work: str,
+                  stdin: bytes = b"") -> tuple[subprocess.Popen, bytes, bytes, bool]:
+    """Runs korvel-calc.exe in a console of its own; returns the process, what it wrote, and
+    whether it was still waiting after it had said all (before its key was given)."""
+    process = subprocess.Popen(launcher + arguments, cwd=work, stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out = bytearray()
+    reader = threading.Thread(target=lambda: out.extend(process.stdout.read()), daemon=True)
+    reader.start()
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and b"Press any key" not in out:
+        time.sleep(0.05)
+    time.sleep(0.5)
+    waiting = process.poll() is None
+    try:
+        process.stdin.write(stdin + b"k")
+        process.stdin.close()
+    except BrokenPipeError:
+        pass
+    process.wait(timeout=60)
+    reader.join(timeout=60)
+    return process, bytes(out), process.stderr.read(), waiting
+
+
+def run_from_explorer(work: str, native: list[str], exe: list[str], launcher: list[str]) -> None:
+    """korvel-calc.exe in a console of its own, as Explorer starts it. What wine cannot show:
+    a real Explorer's double-click and drop (the launcher stands in for them), the console
+    window itself and a key pressed in it (the key here is a byte on standard input)."""
+    program = exe[1:]  # the launcher starts it, not wine
+    process, out, err, waiting = started_alone(launcher, program, work)
+    text = out.decode("utf-8", "replace")
+    chinese = text.find("把 CSV 设备清单拖放到 korvel-calc.exe 上")
+    english = text.find("drop a CSV plant list onto korvel-calc.exe")
+    check(0 <= chinese < english < text.find("Press any key") and waiting and not err,
+          f"started alone without arguments: what it is in Chinese, then English, then a key "
+          f"awaited (waiting {waiting}, status {process.returncode}, {text[:120]!r})")
+
+    dropped = os.path.join(work, "dropped")
+    os.makedirs(dropped)
+    shutil.copyfile(os.path.join(work, CHINESE_NAME), os.path.join(dropped, CHINESE_NAME))
+    original = read(os.path.join(dropped, CHINESE_NAME))
+    process, out, err, waiting = started_alone(
+        launcher, program + [os.path.join(dropped, CHINESE_NAME)], work)
+    made = os.path.join(dropped, "设备清单-korvel.csv")
+    want = run(native + ["--csv", CHINESE_NAME], work, None).stdout
+    got = read(made) if os.path.exists(made) else b""
+    counts = count_outcomes(want)
+    def counted(key: str, one: str) -> str:
+        count = counts.get(key, 0)
+        return f"{count} {one}{'' if count == 1 else 's'}"
+    summary = (f"{counted('rows', 'row')}: {counted('result', 'result')}, "
+               f"{counted('limit', 'limit message')}, {counts.get('missing', 0)} incomplete, "
+               f"{counted('error', 'error')}, {counted('fault', 'fault')}.")
+    check(got == want and read(os.path.join(dropped, CHINESE_NAME)) == original and
+          summary.encode() in out and "结果已写入".encode() in out and waiting and
+          process.returncode == 0,
+          f"a list dropped on it: 设备清单-korvel.csv beside it as the native output, the list "
+          f"unchanged, the summary ({summary}...) shown, a key awaited (waiting {waiting}, "
+          f"status {process.returncode}, {out[-300:].decode('utf-8', 'replace')!r})")
+
+    # Ctrl+C while -o writes: the launcher sends it into the program's console once the new
+    # file beside the list has bytes; the handler deletes it, the list keeps its bytes.
+    interrupted = os.path.join(work, "interrupted")
+    os.makedirs(interrupted)
+    with open(os.path.join(interrupted, "out.csv"), "wb") as handle:
+        handle.write(b"kept\n")
+    rows = (b"width,speed,diameter,length,capacity,lift\n" +
+            b"800,1.6,500,50000,200,5000\n" * 20000)
+    process = subprocess.Popen(launcher + ["--ctrl-c-when", "interrupted"] + program +
+                               ["--csv", "-", "-o", "interrupted/out.csv"], cwd=work,
+                               stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+
+    def feed() -> None:
+        try:
+            process.stdin.write(rows)  # and held open: the program waits for more
+            process.stdin.flush()
+        except (BrokenPipeError, ValueError):
+            pass
+    threading.Thread(target=feed, daemon=True).start()
+    out, err = process.communicate(timeout=120)
+    check(b"Ctrl+C sent" in err and b"Press any key" not in out and
+          os.listdir(interrupted) == ["out.csv"] and
+          read(os.path.join(interrupted, "out.csv")) == b"kept\n",
+          f"Ctrl+C while -o writes: no new file left, the list intact "
+          f"({os.listdir(interrupted)}, {err[-200:]!r})")
 
 
 if __name__ == "__main__":
