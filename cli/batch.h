@@ -1,10 +1,10 @@
 // korvel-calc's plant-list run: the plant-list core (plant/plant_list.h) between file
 // descriptors. It reads the list from a descriptor the caller opens and writes the output
 // either to a descriptor (standard output: through a temporary file of the user's own, copied
-// once the whole list has proved good) or to a named file (through a new file beside it,
-// renamed over it only when complete), so that a faulty list, a full disk or a fault never
-// leaves a partial output. Faults come back as values, so tests and the fuzz harness drive it
-// as the program does.
+// once the whole list has proved good) or to a named file (a regular file through a new file
+// beside it, renamed over it only when complete; a FIFO or a device as standard output is),
+// so that a faulty list, a full disk or a fault never leaves a partial output. Faults come back as
+// values, so tests and the fuzz harness drive it as the program does.
 #pragma once
 
 #include <cstddef>
