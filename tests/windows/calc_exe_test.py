@@ -246,9 +246,7 @@ def started_alone(launcher: list[str], arguments: list[str], work: str,
     whether it was still waiting after it had said all (before its key was given)."""
     process = subprocess.Popen(launcher + arguments, cwd=work, stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    out = bytearray()
-    reader = threading.Thread(target=lambda: out.extend(process.stdout.read()), daemon=True)
-    reader.start()
+    out, err = collect(process)
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline and b"Press any key" not in out:
         time.sleep(0.05)
@@ -260,8 +258,19 @@ def started_alone(launcher: list[str], arguments: list[str], work: str,
     except BrokenPipeError:
         pass
     process.wait(timeout=60)
-    reader.join(timeout=60)
-    return process, bytes(out), process.stderr.read(), waiting
+    return process, bytes(out), bytes(err), waiting
+
+
+def collect(process: subprocess.Popen) -> tuple[bytearray, bytearray]:
+    """What a process writes, gathered as it comes: wine's console host may hold the pipes
+    open for a while after the program has ended, so nothing waits for their end."""
+    out, err = bytearray(), bytearray()
+    for pipe, into in ((process.stdout, out), (process.stderr, err)):
+        def gather(pipe=pipe, into=into) -> None:
+            for chunk in iter(lambda: pipe.read1(65536), b""):
+                into.extend(chunk)
+        threading.Thread(target=gather, daemon=True).start()
+    return out, err
 
 
 def run_from_explorer(work: str, native: list[str], exe: list[str], launcher: list[str]) -> None:
@@ -320,7 +329,9 @@ def run_from_explorer(work: str, native: list[str], exe: list[str], launcher: li
         except (BrokenPipeError, ValueError):
             pass
     threading.Thread(target=feed, daemon=True).start()
-    out, err = process.communicate(timeout=120)
+    out, err = collect(process)
+    process.wait(timeout=120)
+    time.sleep(0.5)
     check(b"Ctrl+C sent" in err and b"Press any key" not in out and
           os.listdir(interrupted) == ["out.csv"] and
           read(os.path.join(interrupted, "out.csv")) == b"kept\n",
