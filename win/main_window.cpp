@@ -191,8 +191,7 @@ LRESULT CALLBACK FieldPaste(HWND edit, UINT message, WPARAM wParam, LPARAM lPara
     CloseClipboard();
     DWORD start = 0;
     DWORD end = 0;
-    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                 reinterpret_cast<LPARAM>(&end));
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     std::wstring text = WindowText(edit);
     start = std::min<DWORD>(start, static_cast<DWORD>(text.size()));
     end = std::clamp<DWORD>(end, start, static_cast<DWORD>(text.size()));
@@ -306,7 +305,6 @@ void Load(const WindowState& state) {
     }
 }
 
-
 // What a text box or a combo box's edit field keeps of every change, whatever made it (a
 // key, a paste, an input method, undo): form::KeepInField, the invisible format characters
 // dropped, then a text box cut to its limit in whole characters. The caret stays where it
@@ -321,8 +319,8 @@ void KeepVisibleText(WindowState& state, HWND field, const ControlRecord& row) {
     SendMessageW(field, combo ? CB_GETEDITSEL : EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
     const std::wstring before = text;
     bool limited = false;
-    const EditedText edited = KeepInField(std::move(text), caret,
-                                          static_cast<std::size_t>(row.maxLength), limited);
+    const EditedText edited =
+        KeepInField(std::move(text), caret, static_cast<std::size_t>(row.maxLength), limited);
     if (edited.text == before) {
         return;
     }

@@ -80,7 +80,8 @@ std::vector<std::size_t> ClusterBoundaries(std::wstring_view text) {
     std::size_t from = 0;
     for (std::size_t at = 1; at <= text.size(); ++at) {
         if (at == text.size() || (at - from >= kPiece && AlwaysBreaksBefore(text, at))) {
-            const std::vector<std::size_t> piece = UniscribeBoundaries(text.substr(from, at - from));
+            const std::vector<std::size_t> piece =
+                UniscribeBoundaries(text.substr(from, at - from));
             for (std::size_t k = 0; k + 1 < piece.size(); ++k) {
                 boundaries.push_back(from + piece[k]);
             }

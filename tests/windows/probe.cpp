@@ -149,7 +149,8 @@ int ProbeWindow() {
     for (const korvel::FieldRecord& field : korvel::kFields) {
         Print("field." + std::string(field.name), korvel::form::ControlFeeding(field.field).name);
     }
-    Print("role.calculate", korvel::form::ControlWithRole(korvel::form::ControlRole::Calculate).name);
+    Print("role.calculate",
+          korvel::form::ControlWithRole(korvel::form::ControlRole::Calculate).name);
     Print("role.panel", korvel::form::ControlWithRole(korvel::form::ControlRole::Panel).name);
     return 0;
 }
@@ -350,8 +351,9 @@ int wmain(int argc, wchar_t** argv) {
     if (what == L"file" && argc == 3) {
         return ProbeFile(argv[2]);
     }
-    std::fputs("usage: korvel-probe window | file PATH | type|paste CONTROL HEX TIMES... | "
-               "key CONTROL enter|escape | clear CONTROL | click CONTROL\n",
-               stderr);
+    std::fputs(
+        "usage: korvel-probe window | file PATH | type|paste CONTROL HEX TIMES... | "
+        "key CONTROL enter|escape | clear CONTROL | click CONTROL\n",
+        stderr);
     return 2;
 }
