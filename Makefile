@@ -5,7 +5,10 @@
 FUZZ_SECONDS ?= 120
 CMAKE_FLAGS ?=
 # Warnings are fatal in CI and in the sanitizer and fuzz builds; locally they are only shown.
-WERROR := $(if $(CI),ON,OFF)
+# Where CI is set, every configure says so; elsewhere nothing is said and a build folder keeps
+# what it was configured with, so a make run after a CI-like make test rebuilds nothing (a
+# folder's cache starts with KORVEL_WERROR OFF; CMAKE_FLAGS=-DKORVEL_WERROR=OFF turns it off).
+WERROR := $(if $(CI),-DKORVEL_WERROR=ON)
 
 .PHONY: all deps build run check test test-default test-asan test-fuzz fuzz package bench \
 	bench-cli bench-cli-memory bench-ui web run-web test-web bench-web windows windows-build \
@@ -26,12 +29,13 @@ deps:
 	@[ -n "$$KORVEL_DEPS_INSTALLED" ] || bash scripts/install-deps.sh $(DEP_GROUPS)
 
 # configure PRESET [extra cache settings]: CMake runs when the build folder is new, when
-# CMakePresets.json changed, when the settings differ from the last time or when the cache was
-# written since (by hand, or by ninja after an edit); otherwise not, as ninja runs it again by
-# itself when a CMakeLists.txt changes. Running it on every make took three seconds of the
-# twenty of make check.
+# CMakePresets.json changed, when settings are given that differ from the last time (none
+# given: the cache keeps the last ones) or when the cache was written since (by hand, or by
+# ninja after an edit); otherwise not, as ninja runs it again by itself when a CMakeLists.txt
+# changes. Running it on every make took three seconds of the twenty of make check.
 configure = { settings="$$(echo $(2) $(CMAKE_FLAGS))"; stamp=build/$(1)/korvel-configured; \
-  if [ -f build/$(1)/build.ninja ] && [ "$$(cat $$stamp 2>/dev/null)" = "$$settings" ] && \
+  if [ -f build/$(1)/build.ninja ] && \
+     { [ -z "$$settings" ] || [ "$$(cat $$stamp 2>/dev/null)" = "$$settings" ]; } && \
      [ $$stamp -nt CMakePresets.json ] && [ $$stamp -nt build/$(1)/CMakeCache.txt ]; then :; \
   else cmake --preset $(1) $(2) $(CMAKE_FLAGS) && echo "$$settings" > $$stamp; fi; }
 # The default build is also where the page's and the Windows tests take the native korvel-calc
@@ -40,13 +44,13 @@ configure = { settings="$$(echo $(2) $(CMAKE_FLAGS))"; stamp=build/$(1)/korvel-c
 lock_default = mkdir -p build && exec 9>build/default.lock && flock 9 &&
 
 build: deps
-	@$(lock_default) $(call configure,default,-DKORVEL_WERROR=$(WERROR)) && \
+	@$(lock_default) $(call configure,default,$(WERROR)) && \
 	  cmake --build --preset default
 
 # Opens the window, building only what that needs. Without a display, draws the window after
 # the worked example into a picture.
 run: deps
-	@$(lock_default) $(call configure,default,-DKORVEL_WERROR=$(WERROR)) && \
+	@$(lock_default) $(call configure,default,$(WERROR)) && \
 	  cmake --build --preset default --target korvel korvel-snapshot
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then build/default/app/korvel; else \
 	  echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): drawing the window into a picture instead."; \
@@ -54,10 +58,10 @@ run: deps
 	  echo "Korvel after the worked example (800 / 1.6 / 500 / 50000 / 200 / 5000): build/default/korvel.png"; fi
 
 # The edit-compile-test loop: the default build's tests without the real window under Xvfb
-# and the package checks (labels x11 and packaging), with the differential test on a tenth of
-# its rows, and without the sanitizer and fuzz builds.
+# and the package checks, with the differential test on a tenth of its rows (the test preset
+# check), and without the sanitizer and fuzz builds.
 check: build
-	@KORVEL_DIFFERENTIAL_ROWS=20000 ctest --preset default -LE '^(x11|packaging)$$'
+	@ctest --preset check
 
 # Every test: the suites of the default build, the sanitizer build, the fuzz harnesses, the
 # page and Windows, two at a time, each with the packages it needs (scripts/run-tests.sh).
@@ -127,7 +131,7 @@ bench-ui: deps
 # Korvel in the browser: build/web/korvel.html, one self-contained file (calc/ as WebAssembly).
 # The page is a CMake project of its own (web/), since the module needs a toolchain of its own.
 web: deps
-	@cmake -S web -B build/web -G Ninja -DKORVEL_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	@cmake -S web -B build/web -G Ninja $(WERROR) $(CMAKE_FLAGS)
 	@cmake --build build/web
 
 # Opens the page in the installed browser; without a display, says where it is.
@@ -145,7 +149,7 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
 test-web: web tests/web/node_modules/.package-lock.json
-	@$(lock_default) $(call configure,default,-DKORVEL_WERROR=$(WERROR)) && \
+	@$(lock_default) $(call configure,default,$(WERROR)) && \
 	  cmake --build --preset default --target korvel-calc
 	@KORVEL_CALC=build/default/cli/korvel-calc KORVEL_WEB_BUILD=build/web \
 	  node --test --test-concurrency=1 tests/web/*.test.mjs
@@ -155,47 +159,38 @@ test-web: web tests/web/node_modules/.package-lock.json
 bench-web: web tests/web/node_modules/.package-lock.json
 	@node bench/web/page_bench.mjs build/web
 
-# Korvel for Windows, cross-built with Debian's mingw-w64 (win/, a CMake project of its own
-# with the toolchain file cmake/x86_64-w64-mingw32.cmake): build/windows/korvel.exe and
-# build/windows/cli/korvel-calc.exe.
-windows_configure = cmake -S win -B build/windows -G Ninja \
-	--toolchain $(abspath cmake/x86_64-w64-mingw32.cmake) -DCMAKE_BUILD_TYPE=Release \
-	-DKORVEL_WERROR=$(WERROR) $(CMAKE_FLAGS)
-
+# Korvel for Windows, cross-built with Debian's mingw-w64 (the windows preset: win/ with the
+# toolchain file cmake/x86_64-w64-mingw32.cmake): build/windows/win/korvel.exe and
+# build/windows/win/cli/korvel-calc.exe.
 windows-build: deps
-	@$(windows_configure)
-	@cmake --build build/windows
+	@$(call configure,windows,$(WERROR))
+	@cmake --build --preset windows
 
 # The Windows download: build/windows/korvel-<version>-windows-x86_64.zip (korvel.exe,
 # korvel-calc.exe, the offline page, the sample plant list, a read-me in Chinese and
 # English), at most 4 MB.
 windows: web
 	@bash scripts/install-deps.sh windows
-	@$(windows_configure)
-	@cmake --build build/windows --target korvel korvel-calc
-	@python3 win/package.py build/windows korvel.exe=build/windows/korvel.exe \
-	  korvel-calc.exe=build/windows/cli/korvel-calc.exe \
+	@$(call configure,windows,$(WERROR))
+	@cmake --build --preset windows-download
+	@python3 win/package.py build/windows korvel.exe=build/windows/win/korvel.exe \
+	  korvel-calc.exe=build/windows/win/cli/korvel-calc.exe \
 	  korvel.html=build/web/korvel.html plant-list.csv=docs/examples/plant-list.csv
 
 # The windows suite: korvel.exe and korvel-calc.exe (against the native korvel-calc) under
 # wine on Xvfb in a wine prefix of its own, and calc/ with korvel-calc cross-built for
-# aarch64 (cmake/aarch64-linux-gnu.cmake) against the native build under qemu-aarch64, byte
-# for byte. The aarch64 build has the default build's -O2 without its -g: debug information
-# changes no instruction, and it was about a quarter of that build's compile time, in a build
-# nobody debugs.
+# aarch64 (the aarch64 preset, cmake/aarch64-linux-gnu.cmake) against the native build under
+# qemu-aarch64, byte for byte (the windows test preset). The aarch64 build has the default
+# build's -O2 without its -g: debug information changes no instruction, and it was about a
+# quarter of that build's compile time, in a build nobody debugs.
 test-windows: deps
-	@$(lock_default) $(call configure,default,-DKORVEL_WERROR=$(WERROR)) && \
+	@$(lock_default) $(call configure,default,$(WERROR)) && \
 	  cmake --build --preset default --target korvel-calc
-	@cmake -S tests/windows/aarch64 -B build/aarch64 -G Ninja \
-	  --toolchain $(abspath cmake/aarch64-linux-gnu.cmake) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
-	  -DKORVEL_WERROR=$(WERROR) $(CMAKE_FLAGS)
-	@cmake --build build/aarch64 --target korvel-calc
-	@$(windows_configure) -DKORVEL_NATIVE_CALC=$(abspath build/default/cli/korvel-calc) \
-	  -DKORVEL_AARCH64_CALC=$(abspath build/aarch64/cli/korvel-calc) \
-	  -DKORVEL_AARCH64_CALC_LIBRARY=$(abspath build/aarch64/calc/libkorvel_calc.a)
-	@cmake --build build/windows
-	@ctest --test-dir build/windows --output-on-failure --parallel 2
+	@$(call configure,aarch64,$(WERROR))
+	@cmake --build --preset aarch64
+	@$(call configure,windows,$(WERROR))
+	@cmake --build --preset windows
+	@ctest --preset windows
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

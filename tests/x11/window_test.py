@@ -10,7 +10,7 @@ panel's pixels, fills the fields once more by clicking each one and compares the
 and ends the program by each way a user can: Alt+F4, the close box, the exit button, and
 Enter on the focused exit button, once started with Qt's own options on its command line.
 
-Usage: window_test.py KORVEL OUTPUT_DIR
+Usage: window_test.py [--smoke] KORVEL OUTPUT_DIR (--smoke: the worked example alone)
 """
 
 import os
@@ -560,9 +560,14 @@ def start_window_manager(out_dir):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: window_test.py KORVEL OUTPUT_DIR")
-    executable, out_dir = sys.argv[1], sys.argv[2]
+    # --smoke: the worked example alone, for a build that is only checked to start and work.
+    arguments = sys.argv[1:]
+    smoke = arguments[:1] == ["--smoke"]
+    if smoke:
+        arguments = arguments[1:]
+    if len(arguments) != 2:
+        sys.exit("usage: window_test.py [--smoke] KORVEL OUTPUT_DIR")
+    executable, out_dir = arguments
     if not os.environ.get("DISPLAY"):
         sys.exit("window_test.py needs an X display: run it under xvfb-run")
     os.makedirs(out_dir, exist_ok=True)
@@ -580,6 +585,8 @@ def main():
             lambda: scenario_fields_clicked(executable, out_dir, typed_panel),
             lambda: scenario_command_line_and_keys(executable, out_dir),
         )
+        if smoke:
+            scenarios = scenarios[:1]
         for number, scenario in enumerate(scenarios):
             try:
                 result = scenario()
