@@ -387,7 +387,7 @@ void Run::State::WriteRow() {
     if (options_.explain) {
         if (calculation.kind == OutcomeKind::Result) {
             working_.clear();
-            explain::AppendColumns(working_, inputs, calculation, options_.digits);
+            AppendColumns(working_, inputs, calculation, options_.digits);
             if (out_.separator() != ',') {
                 std::replace(working_.begin(), working_.end(), ',', out_.separator());
             }

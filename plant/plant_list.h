@@ -43,16 +43,13 @@ struct Report {
     std::string message;
 };
 
-// How the working's figures are written (plant/explain.h).
-using explain::Digits;
-
 struct Options {
     // Every field noted as read only in part is a fault: the whole list is read, each such
     // field reported, and nothing is written.
     bool strict = false;
     // Append moving_mass_kg_m, length_coefficient, drum_speed_rpm and motor_rating_kw.
     bool explain = false;
-    Digits digits = Digits::Engineering;
+    Digits digits = Digits::Engineering;  // how the working columns are written
 };
 
 // GB18030 to UTF-8, from the platform (glibc's iconv, Windows' code page 54936, a browser's

@@ -148,8 +148,8 @@ KORVEL_EXPORT(korvel_step_text_size) int korvel_step_text_size(int index) {
 // korvel_working_text its first byte.
 KORVEL_EXPORT(korvel_working) int korvel_working() {
     const korvel::InputTexts texts = WrittenTexts();
-    lastWorking = korvel::explain::WorkingText(texts, korvel::WorkOut(texts),
-                                               korvel::explain::Digits::Engineering);
+    lastWorking = korvel::plant::WorkingText(texts, korvel::WorkOut(texts),
+                                             korvel::plant::Digits::Engineering);
     return static_cast<int>(lastWorking.size());
 }
 
