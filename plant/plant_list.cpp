@@ -85,12 +85,12 @@ class MessageColumns {
 
 class Run::State {
   public:
-    State(const Options& options, Sink sink, Gb18030Converter* gb18030, NoticeHandler notices)
+    State(const Options& options, Sink sink, NoticeHandler notices)
         : options_(options),
           sink_(std::move(sink)),
           notices_(std::move(notices)),
           out_(sink_),
-          decoder_(gb18030, records_) {}
+          decoder_(records_) {}
 
     bool Feed(std::string_view bytes, bool last);
     bool Finish();
@@ -175,6 +175,9 @@ bool Run::State::Feed(std::string_view bytes, bool last) {
         // Any list that was not plain UTF-8 gets a mark, so that a spreadsheet knows.
         if (summary_.encoding != Encoding::Utf8) {
             out_.Raw("\xEF\xBB\xBF");
+        }
+        if (decoder_.choice() && notices_) {
+            notices_(NoticeKind::Encoding, *decoder_.choice());
         }
     }
     if (last) {
@@ -404,8 +407,8 @@ void Run::State::WriteRow() {
     out_.Raw(lineEnd_);
 }
 
-Run::Run(const Options& options, Sink sink, Gb18030Converter* gb18030, NoticeHandler notices)
-    : state_(std::make_unique<State>(options, std::move(sink), gb18030, std::move(notices))) {}
+Run::Run(const Options& options, Sink sink, NoticeHandler notices)
+    : state_(std::make_unique<State>(options, std::move(sink), std::move(notices))) {}
 
 Run::~Run() = default;
 

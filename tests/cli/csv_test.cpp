@@ -18,8 +18,8 @@
 #include "calc/fields.h"
 #include "calc/numbers.h"
 #include "cli/batch.h"
-#include "cli/gb18030_iconv.h"
 #include "plant/columns.h"
+#include "plant/gb18030.h"
 #include "plant/notes.h"
 #include "plant/plant_list.h"
 #include "plant/records.h"
@@ -565,14 +565,13 @@ TEST(Metres, MovedByTheDecimalPointInTheText) {
 std::string Feed(std::string_view bytes, std::size_t piece, plant::Options options = {},
                  bool* ok = nullptr) {
     std::string output;
-    batch::IconvGb18030 gb18030;
     plant::Run run(
         options,
         [&](std::string_view out) {
             output.append(out);
             return true;
         },
-        &gb18030, nullptr);
+        nullptr);
     bool going = true;
     for (std::size_t at = 0; going && at < bytes.size(); at += piece) {
         going = run.Feed(bytes.substr(at, piece));
@@ -692,6 +691,106 @@ TEST(PlantCore, EncodingToldAcrossTheFirstBlock) {
     }
 }
 
+// A UTF-8 list of Chinese names, `size` bytes long, each row computable.
+std::string ChineseList(std::size_t size) {
+    std::string list = "width,speed,diameter,length,capacity,lift,note\n";
+    const std::string row = "800,1.6,500,50000,200,5000,原煤受料\n";
+    while (list.size() + row.size() <= size) {
+        list += row;
+    }
+    return list;
+}
+
+// The encoding is told on the list's bytes, never on how the reads fell: the same list gives
+// the same outcome in pieces of any size.
+TEST(PlantCore, EncodingToldOnTheFirst64KiBWhateverTheReads) {
+    constexpr std::size_t kWindow = std::size_t{64} << 10;
+    std::string strayLate = ChineseList(70000);  // a Latin-1 é after the first 64 KiB
+    const auto strayLateLine = 1 + std::count(strayLate.begin(), strayLate.end(), '\n');
+    strayLate += "800,1.6,500,50000,200,5000,caf\xE9\n";
+    std::string strayEarly = ChineseList(4000);  // the same within them
+    const auto strayEarlyLine = 1 + std::count(strayEarly.begin(), strayEarly.end(), '\n');
+    strayEarly += "800,1.6,500,50000,200,5000,caf\xE9\n" + ChineseList(3000).substr(48);
+    const std::string cutShort = ChineseList(3000) + "800,1.6,500,50000,200,5000,\xE5\x8E";
+    // An emoji whose four bytes straddle the end of the first 64 KiB.
+    std::string straddling = ChineseList(kWindow - 200);
+    straddling += "800,1.6,500,50000,200,5000,";
+    straddling += std::string(kWindow - 2 - straddling.size(), 'x');
+    straddling += "\xF0\x9F\x98\x80\n";
+    ASSERT_EQ(straddling.substr(kWindow - 2, 4), "\xF0\x9F\x98\x80");
+    const struct {
+        const char* name;
+        std::string input;
+        std::string expected;  // "fault: line: ..." or a text the output holds
+    } cases[] = {
+        {"a stray byte after the first 64 KiB", strayLate,
+         "fault: " + std::to_string(strayLateLine) +
+             ": bytes that are not UTF-8 (0xE9 at byte 31 of the line); save the list as CSV "
+             "UTF-8"},
+        {"a stray byte among UTF-8 characters", strayEarly,
+         "fault: " + std::to_string(strayEarlyLine) +
+             ": bytes that are not UTF-8 (0xE9 at byte 31 of the line); save the list as CSV "
+             "UTF-8"},
+        {"the last character cut short", cutShort,
+         "fault: " + std::to_string(1 + std::count(cutShort.begin(), cutShort.end(), '\n')) +
+             ": bytes that are not UTF-8 (0xE5 at byte 28 of the line); save the list as CSV "
+             "UTF-8"},
+        {"a four-byte character across the end of the first 64 KiB", straddling,
+         "x\xF0\x9F\x98\x80,result,,,6.594877,958,3833,\n"},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{4096}, std::size_t{65000},
+                                        kWindow, kWindow + 1, c.input.size()}) {
+            const std::string out = Feed(c.input, piece);
+            if (c.expected.starts_with("fault: ")) {
+                EXPECT_EQ(out, c.expected) << c.name << ", pieces of " << piece;
+            } else {
+                EXPECT_FALSE(out.starts_with("\xEF\xBB\xBF")) << c.name << ", pieces of " << piece;
+                EXPECT_NE(out.find(c.expected), std::string::npos)
+                    << c.name << ", pieces of " << piece;
+                EXPECT_NE(out.find("原煤受料,result"), std::string::npos) << c.name;
+            }
+        }
+    }
+}
+
+// GB18030 as the browser reads it (GB18030-2022), where platforms' converters differ: the
+// codes that the page's test compares in full, here each alone.
+TEST(Gb18030, ReadsTheCodesWherePlatformsDiffer) {
+    const struct {
+        const char* bytes;
+        std::uint32_t code;  // 0: no character
+        std::size_t length;
+    } cases[] = {
+        {"\x80", 0x20AC, 1},               // the euro sign of code page 936
+        {"\xA3\xA0", 0x3000, 2},           // the ideographic space, not a private-use code
+        {"\xA6\xD9", 0xFE10, 2},           // vertical forms, assigned since 2005
+        {"\xFE\x59", 0x9FB4, 2},           // and the CJK characters of 2022
+        {"\xFE\x51", 0xE816, 2},           // still private use in the browser
+        {"\x82\x35\x90\x37", 0x9FB4, 4},   // the four-byte code of the same character
+        {"\x81\x30\x81\x30", 0x0080, 4},   // the first four-byte code
+        {"\x84\x31\xA4\x37", 0xFFFD, 4},   // U+FFFD, a character of its own
+        {"\x84\x31\xA4\x39", 0xFFFF, 4},   // the last of the BMP
+        {"\x90\x30\x81\x30", 0x10000, 4},  // the first beyond it
+        {"\xE3\x32\x9A\x35", 0x10FFFF, 4},
+        {"\x84\x31\xA5\x30", 0, 0},  // between the two four-byte areas
+        {"\xE3\x32\x9A\x36", 0, 0},  // beyond U+10FFFF
+        {"\xFF", 0, 0},
+        {"\x81\x7F", 0, 0},
+        {"\x81\x30\x7F\x30", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const plant::Gb18030Character read = plant::ReadGb18030(c.bytes);
+        EXPECT_EQ(read.code, c.code) << plant::Shown(c.bytes);
+        EXPECT_EQ(read.length, c.length) << plant::Shown(c.bytes);
+    }
+    // A code cut off at the end waits for its other bytes, unless the list has ended.
+    std::string utf8;
+    EXPECT_EQ(plant::DecodeGb18030("ab\x90\x30\x81", false, utf8).consumed, 2u);
+    EXPECT_FALSE(plant::DecodeGb18030("ab\x90\x30\x81", false, utf8).invalid);
+    EXPECT_TRUE(plant::DecodeGb18030("ab\x90\x30\x81", true, utf8).invalid);
+}
+
 TEST(PlantCore, UndecodableBytesNameTheirLineAndByte) {
     const struct {
         const char* name;
@@ -716,16 +815,23 @@ TEST(PlantCore, UndecodableBytesNameTheirLineAndByte) {
             EXPECT_EQ(Feed(c.input, piece), c.fault) << c.name << ", pieces of " << piece;
         }
     }
-    // Without a converter a list that needs one says so.
+    // A list read as GB18030 says so once, with the first byte that is not UTF-8.
+    std::vector<std::pair<plant::NoticeKind, plant::Report>> notices;
     plant::Run run(
-        {}, [](std::string_view) { return true; }, nullptr, nullptr);
+        {}, [](std::string_view) { return true; },
+        [&](plant::NoticeKind kind, const plant::Report& report) {
+            notices.emplace_back(kind, report);
+        });
     run.Feed("width\n\xB3\xA4\n");
     EXPECT_FALSE(run.Finish());
-    ASSERT_TRUE(run.fault().has_value());
-    EXPECT_EQ(run.fault()->message,
-              "bytes that are not UTF-8 (0xB3 at byte 1 of the line), and no GB18030 converter "
-              "is at hand to read them; save the list as CSV UTF-8");
-    EXPECT_EQ(run.fault()->line, 2u);
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.front().first, plant::NoticeKind::Encoding);
+    EXPECT_EQ(notices.front().second.message,
+              "read as GB18030: the first 64 KiB are not UTF-8 (0xB3 at byte 1 of the line)");
+    EXPECT_EQ(notices.front().second.line, 2u);
+    EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
+                            [](const auto& n) { return n.first == plant::NoticeKind::Encoding; }),
+              1);
 }
 
 // Each kind of note travels in the row's notes column; none changes an outcome.

@@ -352,7 +352,8 @@ GROUPS = {
              'wholly a number (it holds an invisible character), read as 800\n'
              'korvel-calc: units.csv: 1 field was not wholly a number, each read as the number '
              'it begins with (--strict refuses them)\n'),
-        good("gbk_note"),
+        good("gbk_note", stderr="korvel-calc: gbk_note.csv:3: read as GB18030: the first 64 KiB "
+             "are not UTF-8 (0xB3 at byte 28 of the line)\n"),
         Case("a bad row among good ones", ["--csv", "row_fault.csv"], 1,
              stdout_file="row_fault.expected.csv",
              stderr="korvel-calc: row_fault.csv:3: this row has 5 fields, the header has 7\n"
@@ -368,7 +369,8 @@ GROUPS = {
         Case("UTF-16 BE with tabs", ["--csv", "-"], 0,
              stdin_from=encoded(UNITS_UTF8, "utf-16-be", b"\xfe\xff"), stdout=UNITS_OUT),
         Case("GB18030 with tabs", ["--csv", "-"], 0, stdin_from=encoded(UNITS_UTF8, "gb18030"),
-             stdout=UNITS_OUT),
+             stdout=UNITS_OUT, stderr="korvel-calc: <stdin>:1: read as GB18030: the first 64 KiB "
+             "are not UTF-8 (0xC3 at byte 1 of the line)\n"),
         Case("UTF-8 with a mark and tabs", ["--csv", "-"], 0,
              stdin_from=encoded(UNITS_UTF8, "utf-8", b"\xef\xbb\xbf"), stdout=UNITS_OUT),
         Case("plain UTF-8 with tabs: no mark added", ["--csv", "-"], 0,
@@ -394,7 +396,9 @@ GROUPS = {
             "of a field (a quote inside a quoted field must be doubled)"),
         bad("bad_first_fault", message="bad_first_fault.csv:2: bytes that are neither UTF-8 nor "
             "GB18030 (0xFF at byte 28 of the line); save the list as CSV UTF-8"),
-        bad("bad_header_not_utf8", message="bad_header_not_utf8.csv:1: the header has no column "
+        bad("bad_header_not_utf8", message="bad_header_not_utf8.csv:1: read as GB18030: the first "
+            "64 KiB are not UTF-8 (0xB3 at byte 38 of the line)\nkorvel-calc: "
+            "bad_header_not_utf8.csv:1: the header has no column "
             "lift; its fields as read, separated by commas: \"width\", \"speed\", "
             "\"diameter\", \"length\", \"capacity\", \"长\"; names that would match: lift, "
             "提升高度 (mm or m), a unit in brackets or after / or _"),
