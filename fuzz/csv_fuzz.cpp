@@ -498,8 +498,10 @@ void RequireFaithfulOutput(std::string_view input, std::string_view output) {
         const std::vector<std::string>& written = (*out)[r].fields;
         const std::size_t kept = std::max(width, given.size());
         Require(written.size() == kept + kOutputNames.size(), "output row of the wrong width");
+        // The header's fields in place, then Korvel's columns, then the fields beyond.
         for (std::size_t f = 0; f < kept; ++f) {
-            Require(written[f] == (f < given.size() ? given[f] : ""),
+            const std::size_t at = f < width ? f : f + kOutputNames.size();
+            Require(written[at] == (f < given.size() ? given[f] : ""),
                     "an input field changed on its way out", f < given.size() ? given[f] : "");
         }
         Require((*out)[r].ending == lineEnd, "output row not ended by the header's line ending");
@@ -508,7 +510,7 @@ void RequireFaithfulOutput(std::string_view input, std::string_view output) {
                 Require(written[width + k] == kOutputNames[k], "output header", written[width + k]);
             }
         } else if (given.size() != width) {
-            Require(written[kept] == "fault", "a row of another width without the outcome fault");
+            Require(written[width] == "fault", "a row of another width without the outcome fault");
         } else if (columns) {
             RequireOutcomeColumns(written, width, *columns);
         }

@@ -129,6 +129,7 @@ class Run::State {
     std::string_view previousLineEnd_;
 
     // One row's working texts.
+    std::string extras_;  // the fields beyond the header's, as written out
     std::array<std::string, 6> scaled_;
     std::string notes_;
     std::string working_;
@@ -270,6 +271,8 @@ void Run::State::WriteFaultRow(std::size_t count) {
     } else if (count == 1 && out_.separator() == '\t' &&
                records_.record().find(',') != std::string_view::npos) {
         message += " (this row is separated by commas, the header by tabs)";
+    } else if (count > fieldCount_) {
+        message += " (the fields beyond the header's follow the notes column)";
     }
     if (notices_) {
         notices_(NoticeKind::RowFault, {records_.recordLine(), message});
@@ -285,23 +288,38 @@ void Run::State::WriteFaultRow(std::size_t count) {
     for (std::size_t i = 0; i < 3 + (options_.explain ? kWorkingColumns.size() : 0) + 1; ++i) {
         out_.Separator();
     }
+    if (count > fieldCount_) {
+        out_.Separator();
+        out_.Raw(extras_);
+    }
     out_.Raw(lineEnd_);
 }
 
 void Run::State::WriteRow() {
     ++summary_.rows;
-    // A row without quotes is its fields written back: its bytes are copied whole.
+    // A row without quotes is its fields written back: its bytes are copied whole, once its
+    // fields are counted. Fields beyond the header's are kept apart, to follow Korvel's
+    // columns: they never stand where the outcome belongs.
     const std::string_view record = records_.record();
     const bool plain = record.find('"') == std::string_view::npos;
-    if (plain) {
-        out_.Raw(record);
-    }
+    std::size_t keptBytes = record.size();  // of a plain record, the header's fields
+    extras_.clear();
     std::array<std::string_view, 6> texts{};
     std::size_t count = 0;
     std::size_t nextInput = 0;
     std::string_view field;
     while (records_.NextField(field)) {
-        if (!plain) {
+        if (count >= fieldCount_) {
+            if (plain) {
+                keptBytes =
+                    std::min(keptBytes, static_cast<std::size_t>(field.data() - record.data() - 1));
+            } else {
+                if (count > fieldCount_) {
+                    extras_ += out_.separator();
+                }
+                extras_ += out_.Quoted(field);
+            }
+        } else if (!plain) {
             if (count > 0) {
                 out_.Separator();
             }
@@ -319,6 +337,12 @@ void Run::State::WriteRow() {
     if (records_.fault()) {
         Stop(records_.fault()->line, records_.fault()->message);
         return;
+    }
+    if (plain) {
+        out_.Raw(record.substr(0, keptBytes));
+        if (count > fieldCount_) {
+            extras_ = record.substr(keptBytes + 1);
+        }
     }
     const std::string_view rowLineEnd = records_.lineEnd();
     if (count != fieldCount_) {
@@ -356,7 +380,7 @@ void Run::State::WriteRow() {
             scaled_[index] = MetresToMillimetres(text);
             texts[index] = scaled_[index];
             AppendNote(notes_, std::string(column.name) + ": " + NumberRead(text) + " m read as " +
-                                   scaled_[index] + " mm");
+                                   Shown(scaled_[index]) + " mm");
         }
     }
     if (options_.strict && summary_.notedFields > 0) {

@@ -300,15 +300,18 @@ TEST(BatchRun, BadRowAmongGoodOnesGetsItsOwnOutcome) {
     }
     input += "800,1.6\n" + std::string(kWorkedRow) + ",7,8\n" + kWorkedRow + "\n";
     expected += "800,1.6,,,,,fault,,\"this row has 2 fields, the header has 6\",,,,\n";
-    expected +=
-        std::string(kWorkedRow) + ",7,8,fault,,\"this row has 8 fields, the header has 6\",,,,\n";
+    // The fields beyond the header's follow Korvel's columns: the outcome stays in place.
+    expected += std::string(kWorkedRow) +
+                ",fault,,\"this row has 8 fields, the header has 6 (the fields beyond the "
+                "header's follow the notes column)\",,,,,7,8\n";
     expected += std::string(kWorkedRow) + kWorkedOut + "\n";
     const Outcome run = RunText(input);
     ASSERT_FALSE(run.error.has_value()) << batch::Describe(*run.error);
     EXPECT_EQ(FirstDifference(expected, run.output), "");
     EXPECT_EQ(run.notes, (std::vector<std::string>{
                              "plant.csv:100002: this row has 2 fields, the header has 6",
-                             "plant.csv:100003: this row has 8 fields, the header has 6"}));
+                             "plant.csv:100003: this row has 8 fields, the header has 6 (the "
+                             "fields beyond the header's follow the notes column)"}));
 }
 
 TEST(BatchRun, UnreadableInputIsAFault) {
@@ -548,10 +551,32 @@ TEST(HeaderNames, ReadAsBaseNameAndUnit) {
 // exactly the millimetre value, as if typed so into the window.
 TEST(Metres, MovedByTheDecimalPointInTheText) {
     const std::pair<const char*, const char*> cases[] = {
-        {"1.25", "1250"},  {"5e1", "5e4"},   {"0.0005", "0.5"}, {".5", "500"},
-        {"-3", "-3000"},   {"+2.5", "2500"}, {" 50 ", "50000"}, {"1.23456789", "1234.56789"},
-        {"2E-3", "2E0"},   {"1,6", "1000"},  {"abc", "abc"},    {"0", "0"},
-        {"007.1", "7100"}, {"1e+2", "1e5"},
+        {"1.25", "1250"},
+        {"5e1", "5e4"},
+        {"0.0005", "0.5"},
+        {".5", "500"},
+        {"-3", "-3000"},
+        {"+2.5", "2500"},
+        {" 50 ", "50000"},
+        {"1.23456789", "1234.56789"},
+        {"2E-3", "2E0"},
+        {"1,6", "1000"},
+        {"abc", "abc"},
+        {"0", "0"},
+        {"007.1", "7100"},
+        {"1e+2", "1e5"},
+        // An exponent of any length moves the point all the same: never left in metres.
+        {"1e100000", "1e100003"},
+        {"1e-100002", "1e-99999"},
+        {"5e-1", "5e2"},
+        {"5e-3", "5e0"},
+        {"5e-2", "5e1"},
+        {"5e-4", "5e-1"},
+        {"1e-1000", "1e-997"},
+        {"1e997", "1e1000"},
+        {"2e99999999999999999999", "2e100000000000000000002"},
+        {"2e-99999999999999999999", "2e-99999999999999999996"},
+        {"1e0007", "1e10"},
     };
     for (const auto& [metres, millimetres] : cases) {
         EXPECT_EQ(plant::MetresToMillimetres(metres), millimetres) << metres;
@@ -855,6 +880,21 @@ TEST(PlantCore, NotesTravelWithTheRows) {
          "\"motor_rating_kw empty: P beyond 315 kW, no output of the IEC 60072-1 series covers "
          "it\""},
         {"800,1.6,500,50000,200,5000", "result,,,6.594877,958,3833,40,2.2,61.1155,7.5", ""},
+        // Each plausibility note at its bound, and just past it.
+        {"800,1.6,500,1000,200,500", "result,,,0.5891226,86,342,40,9,61.1155,0.75", ""},
+        {"800,1.6,500,999,200,500", "result,,,0.588806,86,342,40,9,61.1155,0.75",
+         "\"length 0.999 m, under 1 m: typed in metres?\""},
+        {"800,1.6,100,50000,200,5000", "result,,,6.594877,192,3833,40,2.2,305.5775,7.5", ""},
+        {"800,1.6,99,50000,200,5000", "result,,,6.594877,190,3833,40,2.2,308.6641,7.5",
+         "\"diameter 99 mm, under 100 mm: typed in metres?\""},
+        {"800,1.6,500,5000,200,5000", "result,,,3.88582,565,2259,40,6.6,61.1155,4", ""},
+        {"800,1.6,500,5000,200,5001", "result,,,3.886365,565,2259,40,6.6,61.1155,4",
+         "\"lift 5.001 m above length 5 m: a rise steeper than 45°, beyond any troughed belt "
+         "conveyor\""},
+        // A soft hyphen shows as nothing in a cell: it is named.
+        {"800,1.6,500,50000,200,5000\xC2\xAD", "result,,,6.594877,958,3833,40,2.2,61.1155,7.5",
+         "\"lift: \"\"5000\\u00AD\"\" is not wholly a number (it holds an invisible character), "
+         "read as 5000\""},
     };
     for (const auto& c : cases) {
         const std::string out =
@@ -862,6 +902,16 @@ TEST(PlantCore, NotesTravelWithTheRows) {
         const std::string row = out.substr(out.find('\n') + 1);
         EXPECT_EQ(row, std::string(c.row) + "," + c.outcome + "," + c.notes + "\n") << c.row;
     }
+    // A metres note shows the field's invisible characters escaped, as every note does.
+    const std::string out = Feed(
+        "width,speed,diameter,length_m,capacity,lift\n800,1.6,500,\xE2\x80\x8B"
+        "50,200,5000\n",
+        1000);
+    EXPECT_NE(out.find("length: 0 m read as \\u200B50 mm"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\xE2\x80\x8B"
+                       "50 mm"),
+              std::string::npos)
+        << out;
 }
 
 }  // namespace
