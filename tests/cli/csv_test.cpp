@@ -528,6 +528,7 @@ TEST(HeaderNames, ReadAsBaseNameAndUnit) {
         {"width (in)", Field::Width, Kind::BadUnit, 0},
         {"speed (mm)", Field::Speed, Kind::BadUnit, 0},
         {"capacity(kg/s)", Field::Capacity, Kind::BadUnit, 0},
+        {"带\u3000宽（mm）", Field::Width, Kind::Input, 0},  // an ideographic space inside
         {"length_note", Field::Width, Kind::Other, 0},
         {"length_coefficient", Field::Width, Kind::Other, 0},
         {"lengths", Field::Width, Kind::Other, 0},
@@ -656,14 +657,17 @@ TEST(PlantCore, EveryEncodingAndSeparatorGivesTheSameList) {
     const std::string list =
         "名称,带宽(mm),带速,滚筒直径,长度(m),运量,提升高度\r\n"
         "一号 \xF0\x9F\x98\x80,800,1.6,500,50,200,5000\r\n"
-        "\"二号, 下行\",1000,2.5,630,120,600,-3000\r\n";
+        "\"二号, 下行\",1000,2.5,630,120,600,-3000\r\n"
+        "三号 \xF4\x8F\xBF\xBD,800,1.6,500,50,200,5000\r\n";  // U+10FFFD, the last code point
     const std::string expected =
         "名称,带宽(mm),带速,滚筒直径,长度(m),运量,提升高度,outcome,rule,message,power_kw,"
         "torque_nm,force_n,notes\r\n"
         "一号 \xF0\x9F\x98\x80,800,1.6,500,50,200,5000,result,,,6.594877,958,3833,"
         "length: 50 m read as 50000 mm\r\n"
         "\"二号, 下行\",1000,2.5,630,120,600,-3000,result,,,14.58834,1709,5427,"
-        "length: 120 m read as 120000 mm\r\n";
+        "length: 120 m read as 120000 mm\r\n"
+        "三号 \xF4\x8F\xBF\xBD,800,1.6,500,50,200,5000,result,,,6.594877,958,3833,"
+        "length: 50 m read as 50000 mm\r\n";
     std::string tabs = list;
     std::string tabsExpected = expected;
     for (std::string* text : {&tabs, &tabsExpected}) {
@@ -834,9 +838,24 @@ TEST(PlantCore, UndecodableBytesNameTheirLineAndByte) {
          "list as CSV UTF-8"},
         {"utf-16 cut off", Utf16("width\n", true) + "x",
          "fault: 2: the file ends within a UTF-16 character (at byte 1 of the line)"},
+        // Line ends of GB18030 lines, CR LF split between two reads, and one inside quotes.
+        {"gb18030 after CR LF", "width,speed\r\n\xB3\xA4,1\r\n\xB3\xA4,\xFF\r\n",
+         "fault: 3: bytes that are neither UTF-8 nor GB18030 (0xFF at byte 4 of the line); save "
+         "the list as CSV UTF-8"},
+        {"gb18030 after a quoted CR LF", "width,speed\r\n\"a\r\nb\",\xB3\xA4\r\n\xB3\xA4,\xFF\r\n",
+         "fault: 4: bytes that are neither UTF-8 nor GB18030 (0xFF at byte 4 of the line); save "
+         "the list as CSV UTF-8"},
+        {"utf-16 after CR LF", Utf16("width\r\nab\r\n", true) + std::string("\x00\xDC", 2),
+         "fault: 3: bytes that are not UTF-16 (a lone surrogate at byte 1 of the line); save the "
+         "list as CSV UTF-8"},
+        // The first line's bytes are counted from the start of the file, its mark too.
+        {"utf-8 after a mark", "\xEF\xBB\xBFwidth,sp\xFF\n",
+         "fault: 1: bytes that are not UTF-8 (0xFF at byte 12 of the line); save the list as CSV "
+         "UTF-8"},
     };
     for (const auto& c : cases) {
-        for (const std::size_t piece : {std::size_t{1}, c.input.size()}) {
+        for (const std::size_t piece :
+             {std::size_t{1}, std::size_t{2}, std::size_t{13}, c.input.size()}) {
             EXPECT_EQ(Feed(c.input, piece), c.fault) << c.name << ", pieces of " << piece;
         }
     }
