@@ -785,6 +785,19 @@ TEST(PlantCore, EncodingToldOnTheFirst64KiBWhateverTheReads) {
 
 // GB18030 as the browser reads it (GB18030-2022), where platforms' converters differ: the
 // codes that the page's test compares in full, here each alone.
+// UTF-8 only when its characters outnumber the stray bytes: a tie is GB18030, whose bytes
+// these also are (C3 A9 is 茅, 0x80 the euro sign).
+TEST(PlantCore, AsManyUtf8CharactersAsStrayBytesIsGb18030) {
+    const std::string out = Feed(
+        "width,speed,diameter,length,capacity,lift,note\n800,1.6,500,50000,200,5000,"
+        "\xC3\xA9\x80\n",
+        7);
+    EXPECT_EQ(out,
+              "\xEF\xBB\xBFwidth,speed,diameter,length,capacity,lift,note,outcome,rule,message,"
+              "power_kw,torque_nm,force_n,notes\n"
+              "800,1.6,500,50000,200,5000,茅€,result,,,6.594877,958,3833,\n");
+}
+
 TEST(Gb18030, ReadsTheCodesWherePlatformsDiffer) {
     const struct {
         const char* bytes;
