@@ -501,6 +501,15 @@ struct NameCase {
     int scale;
 };
 
+// A unit the column does not take is named with its invisible characters shown.
+TEST(HeaderNames, BadUnitShowsInvisibleCharacters) {
+    const plant::ColumnName column = plant::ReadColumnName("长度(k\u200Bm)");
+    EXPECT_EQ(column.kind, plant::ColumnName::Kind::BadUnit);
+    EXPECT_EQ(column.message,
+              "the column \"长度(k\\u200Bm)\" gives length in k\\u200Bm, which it does not "
+              "take: its unit is mm or m");
+}
+
 TEST(HeaderNames, ReadAsBaseNameAndUnit) {
     using Kind = plant::ColumnName::Kind;
     const NameCase cases[] = {
