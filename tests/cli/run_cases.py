@@ -395,6 +395,8 @@ GROUPS = {
              stdin_from=encoded(UNITS_UTF8, "utf-8"), stdout=UNITS_OUT[1:]),
         Case("standard input", ["--csv", "-"], 0, stdin_file="examples.csv",
              stdout_file="examples.expected.csv"),
+        Case("a named list while standard input is closed", ["--csv", "examples.csv"], 0,
+             stdin_closed=True, stdout_file="examples.expected.csv"),
     ],
     "bad": [
         bad("bad_missing_column", message="bad_missing_column.csv:1: the header has no column "
