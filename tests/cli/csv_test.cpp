@@ -202,6 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "a quoted field is never closed"},
         FaultCase{"text_after_quote", "a\n\"x\ny\"z\n", 3, kAfterQuote},
         FaultCase{"lines_counted_by_cr_and_crlf", "a\r\n\"x\r\ry\"z\r", 4, kAfterQuote},
+        FaultCase{"quoted_crlf_is_one_line_end", "a\r\n\"x\r\ny\",z\r\n\"open", 4,
+                  "a quoted field is never closed"},
         FaultCase{"blank_after_quote", "\"x\" ,y\n", 1, kAfterQuote},
         FaultCase{"not_utf8", "a\nb,c\xB3\n", 2,
                   "bytes that are not UTF-8 (0xB3 at byte 4 of the line); save the list as "
