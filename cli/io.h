@@ -10,12 +10,9 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "plant/plant_list.h"
 
 namespace korvel::cli::io {
 
@@ -91,8 +88,5 @@ bool SameFile(int a, int b, bool& empty);
 bool OwnConsole();
 // Waits for a key on the console (or a byte of standard input, when it is no console).
 void WaitForKey();
-
-// GB18030 by the platform's converter (glibc's iconv, Windows' code page 54936).
-std::unique_ptr<plant::Gb18030Converter> Gb18030();
 
 }  // namespace korvel::cli::io

@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "cli/batch.h"
-#include "cli/gb18030_iconv.h"
 #include "cli/io.h"
 
 namespace korvel::cli {
@@ -396,10 +395,6 @@ bool OwnConsole() {
 }
 
 void WaitForKey() {}
-
-std::unique_ptr<plant::Gb18030Converter> Gb18030() {
-    return std::make_unique<IconvGb18030>();
-}
 
 }  // namespace io
 }  // namespace korvel::cli

@@ -163,7 +163,7 @@ int RunCsvFile(const std::string& path, const std::string& outputPath,
     return kExitResult;
 }
 
-int RunSingle(const korvel::InputTexts& texts, bool explain, korvel::explain::Digits digits) {
+int RunSingle(const korvel::InputTexts& texts, bool explain, korvel::plant::Digits digits) {
     const korvel::Calculation calculation = korvel::Calculate(texts);
     std::string lines;
     for (const korvel::PrintStep& step : korvel::OutcomeOf(calculation).steps) {
@@ -174,7 +174,7 @@ int RunSingle(const korvel::InputTexts& texts, bool explain, korvel::explain::Di
     }
     if (explain) {
         lines += '\n';
-        lines += korvel::explain::WorkingText(texts, korvel::WorkOut(texts), digits);
+        lines += korvel::plant::WorkingText(texts, korvel::WorkOut(texts), digits);
     }
     for (const std::string& note : korvel::plant::ConveyorNotes(texts, calculation, explain)) {
         Say(note);
@@ -443,8 +443,8 @@ int Run(const std::vector<std::string>& given) {
         return Fail(std::string(error.what()) + " (korvel-calc --help lists the options)");
     }
 
-    const korvel::explain::Digits digits =
-        exact ? korvel::explain::Digits::Exact : korvel::explain::Digits::Engineering;
+    const korvel::plant::Digits digits =
+        exact ? korvel::plant::Digits::Exact : korvel::plant::Digits::Engineering;
     if (output->count() > 0 && outputPath.empty()) {
         return Fail("--output: no file name was given");
     }

@@ -41,7 +41,7 @@ double Number(std::string_view text, const char* what) {
 
 void RequireColumns(const korvel::Working& working) {
     std::string columns;
-    korvel::explain::AppendColumns(columns, working.inputs, working.calculation);
+    korvel::plant::AppendColumns(columns, working.inputs, working.calculation);
     Require(std::count(columns.begin(), columns.end(), ',') == 4 && columns.front() == ',',
             "the working's columns are not four fields", columns);
     if (working.calculation.kind != OutcomeKind::Result) {
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // One line a quantity, and no text of a field can break a line or carry a control byte.
-    const std::string block = korvel::explain::WorkingText(texts, working);
+    const std::string block = korvel::plant::WorkingText(texts, working);
     Require(!block.empty() && block.back() == '\n', "the working does not end a line");
     for (const char c : block) {
         const auto byte = static_cast<unsigned char>(c);

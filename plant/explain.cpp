@@ -9,7 +9,7 @@
 
 #include "calc/numbers.h"
 
-namespace korvel::explain {
+namespace korvel::plant {
 namespace {
 
 // Figures in one of the two forms of Digits; P, T and F always as the panel writes them.
@@ -108,8 +108,8 @@ class Block {
   public:
     explicit Block(Digits digits) : digits_(digits) {}
 
-    std::string Single(float value) const { return explain::Single(value, digits_); }
-    std::string Double(double value) const { return explain::Double(value, digits_); }
+    std::string Single(float value) const { return plant::Single(value, digits_); }
+    std::string Double(double value) const { return plant::Double(value, digits_); }
 
     // One line: "中文 english  <rest>".
     Block& Line(std::string_view chinese, std::string_view english, std::string_view rest) {
@@ -327,4 +327,4 @@ std::string LimitRuleTable() {
     return table;
 }
 
-}  // namespace korvel::explain
+}  // namespace korvel::plant

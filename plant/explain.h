@@ -9,7 +9,7 @@
 #include "calc/inputs.h"
 #include "calc/working.h"
 
-namespace korvel::explain {
+namespace korvel::plant {
 
 // How figures are written: as an engineer writes them in a design file (single-precision
 // values as the panel prints them, 7 significant digits; double-precision steps to 7
@@ -38,4 +38,4 @@ void AppendColumns(std::string& out, const ConveyorInputs& inputs, const Calcula
 // The 65 limit rules as a Markdown table: number, tests, message and an English gloss.
 std::string LimitRuleTable();
 
-}  // namespace korvel::explain
+}  // namespace korvel::plant

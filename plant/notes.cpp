@@ -53,6 +53,39 @@ std::string Hex(const char* format, std::uint32_t value) {
     return text.data();
 }
 
+// An exponent's digits, with or without a sign, plus 3, exactly at any length: a text that
+// moves the decimal point beyond what an int holds is still moved, never left in metres.
+std::string PlusThree(std::string_view exponent) {
+    bool negative = false;
+    if (!exponent.empty() && (exponent.front() == '+' || exponent.front() == '-')) {
+        negative = exponent.front() == '-';
+        exponent.remove_prefix(1);
+    }
+    const std::size_t firstDigit = exponent.find_first_not_of('0');
+    std::string digits(firstDigit == std::string_view::npos ? "0" : exponent.substr(firstDigit));
+    if (negative && (digits.size() > 1 || digits.front() > '3')) {
+        // -(n - 3) for n above 3: 3 taken from the magnitude, borrowing as a pupil does.
+        int borrow = 3;
+        for (auto at = digits.rbegin(); borrow > 0; ++at) {
+            const int digit = *at - '0' - borrow;
+            borrow = digit < 0 ? 1 : 0;
+            *at = static_cast<char>('0' + (digit < 0 ? digit + 10 : digit));
+        }
+        const std::size_t nonZero = digits.find_first_not_of('0');
+        return "-" + digits.substr(nonZero == std::string::npos ? digits.size() - 1 : nonZero);
+    }
+    if (negative) {
+        return std::to_string(3 - (digits.front() - '0'));  // -3 to 0 become 0 to 3
+    }
+    int carry = 3;
+    for (auto at = digits.rbegin(); carry > 0 && at != digits.rend(); ++at) {
+        const int digit = *at - '0' + carry;
+        carry = digit / 10;
+        *at = static_cast<char>('0' + digit % 10);
+    }
+    return carry > 0 ? std::to_string(carry) + digits : digits;
+}
+
 }  // namespace
 
 bool IsWhollyNumber(std::string_view text) {
@@ -132,16 +165,7 @@ std::string MetresToMillimetres(std::string_view text) {
     }
     const std::size_t e = number.find_first_of("eE");
     if (e != std::string_view::npos) {
-        // An exponent of more digits than an int holds gives 0 or infinity either way.
-        const std::string_view exponent = number.substr(e + 1);
-        int value = 0;
-        const char* begin = exponent.data() + (exponent.front() == '+' ? 1 : 0);
-        const auto [end, error] = std::from_chars(begin, exponent.data() + exponent.size(), value);
-        if (error != std::errc{} || end != exponent.data() + exponent.size() || value > 100000 ||
-            value < -100000) {
-            return std::string(text.substr(0, length));
-        }
-        return sign + std::string(number.substr(0, e + 1)) + std::to_string(value + 3);
+        return sign + std::string(number.substr(0, e + 1)) + PlusThree(number.substr(e + 1));
     }
     const std::size_t point = number.find('.');
     std::string whole(number.substr(0, point));

@@ -18,8 +18,8 @@
 #include "calc/fields.h"
 #include "calc/numbers.h"
 #include "cli/batch.h"
-#include "cli/gb18030_iconv.h"
 #include "plant/columns.h"
+#include "plant/gb18030.h"
 #include "plant/notes.h"
 #include "plant/plant_list.h"
 #include "plant/records.h"
@@ -202,6 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "a quoted field is never closed"},
         FaultCase{"text_after_quote", "a\n\"x\ny\"z\n", 3, kAfterQuote},
         FaultCase{"lines_counted_by_cr_and_crlf", "a\r\n\"x\r\ry\"z\r", 4, kAfterQuote},
+        FaultCase{"quoted_crlf_is_one_line_end", "a\r\n\"x\r\ny\",z\r\n\"open", 4,
+                  "a quoted field is never closed"},
         FaultCase{"blank_after_quote", "\"x\" ,y\n", 1, kAfterQuote},
         FaultCase{"not_utf8", "a\nb,c\xB3\n", 2,
                   "bytes that are not UTF-8 (0xB3 at byte 4 of the line); save the list as "
@@ -300,15 +302,18 @@ TEST(BatchRun, BadRowAmongGoodOnesGetsItsOwnOutcome) {
     }
     input += "800,1.6\n" + std::string(kWorkedRow) + ",7,8\n" + kWorkedRow + "\n";
     expected += "800,1.6,,,,,fault,,\"this row has 2 fields, the header has 6\",,,,\n";
-    expected +=
-        std::string(kWorkedRow) + ",7,8,fault,,\"this row has 8 fields, the header has 6\",,,,\n";
+    // The fields beyond the header's follow Korvel's columns: the outcome stays in place.
+    expected += std::string(kWorkedRow) +
+                ",fault,,\"this row has 8 fields, the header has 6 (the fields beyond the "
+                "header's follow the notes column)\",,,,,7,8\n";
     expected += std::string(kWorkedRow) + kWorkedOut + "\n";
     const Outcome run = RunText(input);
     ASSERT_FALSE(run.error.has_value()) << cli::Describe(*run.error);
     EXPECT_EQ(FirstDifference(expected, run.output), "");
     EXPECT_EQ(run.notes, (std::vector<std::string>{
                              "plant.csv:100002: this row has 2 fields, the header has 6",
-                             "plant.csv:100003: this row has 8 fields, the header has 6"}));
+                             "plant.csv:100003: this row has 8 fields, the header has 6 (the "
+                             "fields beyond the header's follow the notes column)"}));
 }
 
 TEST(BatchRun, UnreadableInputIsAFault) {
@@ -498,6 +503,15 @@ struct NameCase {
     int scale;
 };
 
+// A unit the column does not take is named with its invisible characters shown.
+TEST(HeaderNames, BadUnitShowsInvisibleCharacters) {
+    const plant::ColumnName column = plant::ReadColumnName("长度(k\u200Bm)");
+    EXPECT_EQ(column.kind, plant::ColumnName::Kind::BadUnit);
+    EXPECT_EQ(column.message,
+              "the column \"长度(k\\u200Bm)\" gives length in k\\u200Bm, which it does not "
+              "take: its unit is mm or m");
+}
+
 TEST(HeaderNames, ReadAsBaseNameAndUnit) {
     using Kind = plant::ColumnName::Kind;
     const NameCase cases[] = {
@@ -525,6 +539,7 @@ TEST(HeaderNames, ReadAsBaseNameAndUnit) {
         {"width (in)", Field::Width, Kind::BadUnit, 0},
         {"speed (mm)", Field::Speed, Kind::BadUnit, 0},
         {"capacity(kg/s)", Field::Capacity, Kind::BadUnit, 0},
+        {"带\u3000宽（mm）", Field::Width, Kind::Input, 0},  // an ideographic space inside
         {"length_note", Field::Width, Kind::Other, 0},
         {"length_coefficient", Field::Width, Kind::Other, 0},
         {"lengths", Field::Width, Kind::Other, 0},
@@ -548,10 +563,32 @@ TEST(HeaderNames, ReadAsBaseNameAndUnit) {
 // exactly the millimetre value, as if typed so into the window.
 TEST(Metres, MovedByTheDecimalPointInTheText) {
     const std::pair<const char*, const char*> cases[] = {
-        {"1.25", "1250"},  {"5e1", "5e4"},   {"0.0005", "0.5"}, {".5", "500"},
-        {"-3", "-3000"},   {"+2.5", "2500"}, {" 50 ", "50000"}, {"1.23456789", "1234.56789"},
-        {"2E-3", "2E0"},   {"1,6", "1000"},  {"abc", "abc"},    {"0", "0"},
-        {"007.1", "7100"}, {"1e+2", "1e5"},
+        {"1.25", "1250"},
+        {"5e1", "5e4"},
+        {"0.0005", "0.5"},
+        {".5", "500"},
+        {"-3", "-3000"},
+        {"+2.5", "2500"},
+        {" 50 ", "50000"},
+        {"1.23456789", "1234.56789"},
+        {"2E-3", "2E0"},
+        {"1,6", "1000"},
+        {"abc", "abc"},
+        {"0", "0"},
+        {"007.1", "7100"},
+        {"1e+2", "1e5"},
+        // An exponent of any length moves the point all the same: never left in metres.
+        {"1e100000", "1e100003"},
+        {"1e-100002", "1e-99999"},
+        {"5e-1", "5e2"},
+        {"5e-3", "5e0"},
+        {"5e-2", "5e1"},
+        {"5e-4", "5e-1"},
+        {"1e-1000", "1e-997"},
+        {"1e997", "1e1000"},
+        {"2e99999999999999999999", "2e100000000000000000002"},
+        {"2e-99999999999999999999", "2e-99999999999999999996"},
+        {"1e0007", "1e10"},
     };
     for (const auto& [metres, millimetres] : cases) {
         EXPECT_EQ(plant::MetresToMillimetres(metres), millimetres) << metres;
@@ -565,14 +602,13 @@ TEST(Metres, MovedByTheDecimalPointInTheText) {
 std::string Feed(std::string_view bytes, std::size_t piece, plant::Options options = {},
                  bool* ok = nullptr) {
     std::string output;
-    cli::IconvGb18030 gb18030;
     plant::Run run(
         options,
         [&](std::string_view out) {
             output.append(out);
             return true;
         },
-        &gb18030, nullptr);
+        nullptr);
     bool going = true;
     for (std::size_t at = 0; going && at < bytes.size(); at += piece) {
         going = run.Feed(bytes.substr(at, piece));
@@ -632,14 +668,17 @@ TEST(PlantCore, EveryEncodingAndSeparatorGivesTheSameList) {
     const std::string list =
         "名称,带宽(mm),带速,滚筒直径,长度(m),运量,提升高度\r\n"
         "一号 \xF0\x9F\x98\x80,800,1.6,500,50,200,5000\r\n"
-        "\"二号, 下行\",1000,2.5,630,120,600,-3000\r\n";
+        "\"二号, 下行\",1000,2.5,630,120,600,-3000\r\n"
+        "三号 \xF4\x8F\xBF\xBD,800,1.6,500,50,200,5000\r\n";  // U+10FFFD, the last code point
     const std::string expected =
         "名称,带宽(mm),带速,滚筒直径,长度(m),运量,提升高度,outcome,rule,message,power_kw,"
         "torque_nm,force_n,notes\r\n"
         "一号 \xF0\x9F\x98\x80,800,1.6,500,50,200,5000,result,,,6.594877,958,3833,"
         "length: 50 m read as 50000 mm\r\n"
         "\"二号, 下行\",1000,2.5,630,120,600,-3000,result,,,14.58834,1709,5427,"
-        "length: 120 m read as 120000 mm\r\n";
+        "length: 120 m read as 120000 mm\r\n"
+        "三号 \xF4\x8F\xBF\xBD,800,1.6,500,50,200,5000,result,,,6.594877,958,3833,"
+        "length: 50 m read as 50000 mm\r\n";
     std::string tabs = list;
     std::string tabsExpected = expected;
     for (std::string* text : {&tabs, &tabsExpected}) {
@@ -690,6 +729,159 @@ TEST(PlantCore, EncodingToldAcrossTheFirstBlock) {
         EXPECT_TRUE(out.starts_with("\xEF\xBB\xBF")) << "pieces of " << piece;
         EXPECT_NE(out.find("涓c,result"), std::string::npos) << "pieces of " << piece;
     }
+    // A GBK character whose first byte is the last of the 64 KiB: that byte decides.
+    std::string across = list.substr(0, 65534) + "b\xB3\xA4\n";
+    ASSERT_EQ(across.substr(65535, 2), "\xB3\xA4");
+    for (const std::size_t piece : {std::size_t{65536}, std::size_t{1000}, across.size()}) {
+        bool ok = false;
+        const std::string out = Feed(across, piece, {}, &ok);
+        ASSERT_TRUE(ok) << out;
+        EXPECT_NE(out.find("b长,result"), std::string::npos) << "pieces of " << piece;
+    }
+}
+
+// A UTF-8 list of Chinese names, `size` bytes long, each row computable.
+std::string ChineseList(std::size_t size) {
+    std::string list = "width,speed,diameter,length,capacity,lift,note\n";
+    const std::string row = "800,1.6,500,50000,200,5000,原煤受料\n";
+    while (list.size() + row.size() <= size) {
+        list += row;
+    }
+    return list;
+}
+
+// The encoding is told on the list's bytes, never on how the reads fell: the same list gives
+// the same outcome in pieces of any size.
+TEST(PlantCore, EncodingToldOnTheFirst64KiBWhateverTheReads) {
+    constexpr std::size_t kWindow = std::size_t{64} << 10;
+    std::string strayLate = ChineseList(70000);  // a Latin-1 é after the first 64 KiB
+    const auto strayLateLine = 1 + std::count(strayLate.begin(), strayLate.end(), '\n');
+    strayLate += "800,1.6,500,50000,200,5000,caf\xE9\n";
+    std::string strayEarly = ChineseList(4000);  // the same within them
+    const auto strayEarlyLine = 1 + std::count(strayEarly.begin(), strayEarly.end(), '\n');
+    strayEarly += "800,1.6,500,50000,200,5000,caf\xE9\n" + ChineseList(3000).substr(48);
+    const std::string cutShort = ChineseList(3000) + "800,1.6,500,50000,200,5000,\xE5\x8E";
+    // An emoji whose four bytes straddle the end of the first 64 KiB, the only character
+    // beyond ASCII there: cut, it would be a stray byte and no UTF-8 character.
+    std::string straddling = "width,speed,diameter,length,capacity,lift,note\n";
+    straddling += "800,1.6,500,50000,200,5000,";
+    straddling += std::string(kWindow - 2 - straddling.size(), 'x');
+    straddling += "\xF0\x9F\x98\x80\n";
+    ASSERT_EQ(straddling.substr(kWindow - 2, 4), "\xF0\x9F\x98\x80");
+    straddling += ChineseList(1000).substr(48);
+    const struct {
+        const char* name;
+        std::string input;
+        std::string expected;  // "fault: line: ..." or a text the output holds
+    } cases[] = {
+        {"a stray byte after the first 64 KiB", strayLate,
+         "fault: " + std::to_string(strayLateLine) +
+             ": bytes that are not UTF-8 (0xE9 at byte 31 of the line); save the list as CSV "
+             "UTF-8"},
+        {"a stray byte among UTF-8 characters", strayEarly,
+         "fault: " + std::to_string(strayEarlyLine) +
+             ": bytes that are not UTF-8 (0xE9 at byte 31 of the line); save the list as CSV "
+             "UTF-8"},
+        {"the last character cut short", cutShort,
+         "fault: " + std::to_string(1 + std::count(cutShort.begin(), cutShort.end(), '\n')) +
+             ": bytes that are not UTF-8 (0xE5 at byte 28 of the line); save the list as CSV "
+             "UTF-8"},
+        {"a four-byte character across the end of the first 64 KiB", straddling,
+         "x\xF0\x9F\x98\x80,result,,,6.594877,958,3833,\n"},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{4096}, std::size_t{65000},
+                                        kWindow, kWindow + 1, c.input.size()}) {
+            const std::string out = Feed(c.input, piece);
+            if (c.expected.starts_with("fault: ")) {
+                EXPECT_EQ(out, c.expected) << c.name << ", pieces of " << piece;
+            } else {
+                EXPECT_FALSE(out.starts_with("\xEF\xBB\xBF")) << c.name << ", pieces of " << piece;
+                EXPECT_NE(out.find(c.expected), std::string::npos)
+                    << c.name << ", pieces of " << piece;
+                EXPECT_NE(out.find("原煤受料,result"), std::string::npos) << c.name;
+            }
+        }
+    }
+}
+
+// GB18030 as the browser reads it (GB18030-2022), where platforms' converters differ: the
+// codes that the page's test compares in full, here each alone.
+// Past the first 64 KiB the list reaches the decoder in the pieces it was read in: a CR LF
+// split between two of them is one line end.
+TEST(PlantCore, GbLinesCountedAcrossReadsAfterTheFirst64KiB) {
+    std::string list = "width,speed,diameter,length,capacity,lift,note\r\n";
+    std::size_t lines = 1;
+    while (list.size() < 70000) {
+        list += "800,1.6,500,50000,200,5000,\xCA\xDC\xC1\xCF\r\n";  // 受料
+        ++lines;
+    }
+    list += "800,1.6,500,50000,200,5000,\xFF\r\n";
+    const std::string fault = "fault: " + std::to_string(lines + 1) +
+                              ": bytes that are neither UTF-8 nor GB18030 (0xFF at byte 28 of "
+                              "the line); save the list as CSV UTF-8";
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{31}}) {
+        EXPECT_EQ(Feed(list, piece), fault) << "pieces of " << piece;
+    }
+}
+
+// A byte-order mark is followed by text, whatever its first character: U+FEF7 begins with
+// the mark's first two bytes.
+TEST(PlantCore, TextAfterTheMarkMayBeginAsAMarkDoes) {
+    const std::string out = Feed(
+        "\xEF\xBB\xBF\xEF\xBB\xB7,width,speed,diameter,length,capacity,lift\n"
+        "x,800,1.6,500,50000,200,5000\n",
+        5);
+    EXPECT_NE(out.find("\xEF\xBB\xB7,width"), std::string::npos) << out;
+    EXPECT_NE(out.find("x,800,1.6,500,50000,200,5000,result"), std::string::npos) << out;
+}
+
+// UTF-8 only when its characters outnumber the stray bytes: a tie is GB18030, whose bytes
+// these also are (C3 A9 is 茅, 0x80 the euro sign).
+TEST(PlantCore, AsManyUtf8CharactersAsStrayBytesIsGb18030) {
+    const std::string out = Feed(
+        "width,speed,diameter,length,capacity,lift,note\n800,1.6,500,50000,200,5000,"
+        "\xC3\xA9\x80\n",
+        7);
+    EXPECT_EQ(out,
+              "\xEF\xBB\xBFwidth,speed,diameter,length,capacity,lift,note,outcome,rule,message,"
+              "power_kw,torque_nm,force_n,notes\n"
+              "800,1.6,500,50000,200,5000,茅€,result,,,6.594877,958,3833,\n");
+}
+
+TEST(Gb18030, ReadsTheCodesWherePlatformsDiffer) {
+    const struct {
+        const char* bytes;
+        std::uint32_t code;  // 0: no character
+        std::size_t length;
+    } cases[] = {
+        {"\x80", 0x20AC, 1},               // the euro sign of code page 936
+        {"\xA3\xA0", 0x3000, 2},           // the ideographic space, not a private-use code
+        {"\xA6\xD9", 0xFE10, 2},           // vertical forms, assigned since 2005
+        {"\xFE\x59", 0x9FB4, 2},           // and the CJK characters of 2022
+        {"\xFE\x51", 0xE816, 2},           // still private use in the browser
+        {"\x82\x35\x90\x37", 0x9FB4, 4},   // the four-byte code of the same character
+        {"\x81\x30\x81\x30", 0x0080, 4},   // the first four-byte code
+        {"\x84\x31\xA4\x37", 0xFFFD, 4},   // U+FFFD, a character of its own
+        {"\x84\x31\xA4\x39", 0xFFFF, 4},   // the last of the BMP
+        {"\x90\x30\x81\x30", 0x10000, 4},  // the first beyond it
+        {"\xE3\x32\x9A\x35", 0x10FFFF, 4},
+        {"\x84\x31\xA5\x30", 0, 0},  // between the two four-byte areas
+        {"\xE3\x32\x9A\x36", 0, 0},  // beyond U+10FFFF
+        {"\xFF", 0, 0},
+        {"\x81\x7F", 0, 0},
+        {"\x81\x30\x7F\x30", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const plant::Gb18030Character read = plant::ReadGb18030(c.bytes);
+        EXPECT_EQ(read.code, c.code) << plant::Shown(c.bytes);
+        EXPECT_EQ(read.length, c.length) << plant::Shown(c.bytes);
+    }
+    // A code cut off at the end waits for its other bytes, unless the list has ended.
+    std::string utf8;
+    EXPECT_EQ(plant::DecodeGb18030("ab\x90\x30\x81", false, utf8).consumed, 2u);
+    EXPECT_FALSE(plant::DecodeGb18030("ab\x90\x30\x81", false, utf8).invalid);
+    EXPECT_TRUE(plant::DecodeGb18030("ab\x90\x30\x81", true, utf8).invalid);
 }
 
 TEST(PlantCore, UndecodableBytesNameTheirLineAndByte) {
@@ -710,22 +902,64 @@ TEST(PlantCore, UndecodableBytesNameTheirLineAndByte) {
          "list as CSV UTF-8"},
         {"utf-16 cut off", Utf16("width\n", true) + "x",
          "fault: 2: the file ends within a UTF-16 character (at byte 1 of the line)"},
+        // Line ends of GB18030 lines, CR LF split between two reads, and one inside quotes.
+        {"gb18030 after CR LF", "width,speed\r\n\xB3\xA4,1\r\n\xB3\xA4,\xFF\r\n",
+         "fault: 3: bytes that are neither UTF-8 nor GB18030 (0xFF at byte 4 of the line); save "
+         "the list as CSV UTF-8"},
+        {"gb18030 after a quoted CR LF", "width,speed\r\n\"a\r\nb\",\xB3\xA4\r\n\xB3\xA4,\xFF\r\n",
+         "fault: 4: bytes that are neither UTF-8 nor GB18030 (0xFF at byte 4 of the line); save "
+         "the list as CSV UTF-8"},
+        {"utf-16 after CR LF", Utf16("width\r\nab\r\n", true) + std::string("\x00\xDC", 2),
+         "fault: 3: bytes that are not UTF-16 (a lone surrogate at byte 1 of the line); save the "
+         "list as CSV UTF-8"},
+        // The first line's bytes are counted from the start of the file, its mark too.
+        {"utf-16, an empty line after CR LF",
+         Utf16("width\r\n\nab", true) + std::string("\x00\xDC", 2),
+         "fault: 3: bytes that are not UTF-16 (a lone surrogate at byte 5 of the line); save the "
+         "list as CSV UTF-8"},
+        {"utf-16 on its first line", Utf16("ab", true) + std::string("\x00\xDC", 2),
+         "fault: 1: bytes that are not UTF-16 (a lone surrogate at byte 7 of the line); save the "
+         "list as CSV UTF-8"},
+        {"utf-8 after a mark", "\xEF\xBB\xBFwidth,sp\xFF\n",
+         "fault: 1: bytes that are not UTF-8 (0xFF at byte 12 of the line); save the list as CSV "
+         "UTF-8"},
     };
     for (const auto& c : cases) {
-        for (const std::size_t piece : {std::size_t{1}, c.input.size()}) {
+        for (const std::size_t piece :
+             {std::size_t{1}, std::size_t{2}, std::size_t{13}, c.input.size()}) {
             EXPECT_EQ(Feed(c.input, piece), c.fault) << c.name << ", pieces of " << piece;
         }
     }
-    // Without a converter a list that needs one says so.
+    // A list read as GB18030 says so once, with the first byte that is not UTF-8.
+    std::vector<std::pair<plant::NoticeKind, plant::Report>> notices;
     plant::Run run(
-        {}, [](std::string_view) { return true; }, nullptr, nullptr);
+        {}, [](std::string_view) { return true; },
+        [&](plant::NoticeKind kind, const plant::Report& report) {
+            notices.emplace_back(kind, report);
+        });
     run.Feed("width\n\xB3\xA4\n");
     EXPECT_FALSE(run.Finish());
-    ASSERT_TRUE(run.fault().has_value());
-    EXPECT_EQ(run.fault()->message,
-              "bytes that are not UTF-8 (0xB3 at byte 1 of the line), and no GB18030 converter "
-              "is at hand to read them; save the list as CSV UTF-8");
-    EXPECT_EQ(run.fault()->line, 2u);
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.front().first, plant::NoticeKind::Encoding);
+    EXPECT_EQ(notices.front().second.message,
+              "read as GB18030: the first 64 KiB are not UTF-8 (0xB3 at byte 1 of the line)");
+    EXPECT_EQ(notices.front().second.line, 2u);
+    EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
+                            [](const auto& n) { return n.first == plant::NoticeKind::Encoding; }),
+              1);
+    // Its place in a list of lone CR line ends.
+    notices.clear();
+    plant::Run crRun(
+        {}, [](std::string_view) { return true; },
+        [&](plant::NoticeKind kind, const plant::Report& report) {
+            notices.emplace_back(kind, report);
+        });
+    crRun.Feed("width\rab\xB3\xA4\r");
+    EXPECT_FALSE(crRun.Finish());
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.front().second.message,
+              "read as GB18030: the first 64 KiB are not UTF-8 (0xB3 at byte 3 of the line)");
+    EXPECT_EQ(notices.front().second.line, 2u);
 }
 
 // Each kind of note travels in the row's notes column; none changes an outcome.
@@ -749,6 +983,21 @@ TEST(PlantCore, NotesTravelWithTheRows) {
          "\"motor_rating_kw empty: P beyond 315 kW, no output of the IEC 60072-1 series covers "
          "it\""},
         {"800,1.6,500,50000,200,5000", "result,,,6.594877,958,3833,40,2.2,61.1155,7.5", ""},
+        // Each plausibility note at its bound, and just past it.
+        {"800,1.6,500,1000,200,500", "result,,,0.5891226,86,342,40,9,61.1155,0.75", ""},
+        {"800,1.6,500,999,200,500", "result,,,0.588806,86,342,40,9,61.1155,0.75",
+         "\"length 0.999 m, under 1 m: typed in metres?\""},
+        {"800,1.6,100,50000,200,5000", "result,,,6.594877,192,3833,40,2.2,305.5775,7.5", ""},
+        {"800,1.6,99,50000,200,5000", "result,,,6.594877,190,3833,40,2.2,308.6641,7.5",
+         "\"diameter 99 mm, under 100 mm: typed in metres?\""},
+        {"800,1.6,500,5000,200,5000", "result,,,3.88582,565,2259,40,6.6,61.1155,4", ""},
+        {"800,1.6,500,5000,200,5001", "result,,,3.886365,565,2259,40,6.6,61.1155,4",
+         "\"lift 5.001 m above length 5 m: a rise steeper than 45°, beyond any troughed belt "
+         "conveyor\""},
+        // A soft hyphen shows as nothing in a cell: it is named.
+        {"800,1.6,500,50000,200,5000\xC2\xAD", "result,,,6.594877,958,3833,40,2.2,61.1155,7.5",
+         "\"lift: \"\"5000\\u00AD\"\" is not wholly a number (it holds an invisible character), "
+         "read as 5000\""},
     };
     for (const auto& c : cases) {
         const std::string out =
@@ -756,6 +1005,16 @@ TEST(PlantCore, NotesTravelWithTheRows) {
         const std::string row = out.substr(out.find('\n') + 1);
         EXPECT_EQ(row, std::string(c.row) + "," + c.outcome + "," + c.notes + "\n") << c.row;
     }
+    // A metres note shows the field's invisible characters escaped, as every note does.
+    const std::string out = Feed(
+        "width,speed,diameter,length_m,capacity,lift\n800,1.6,500,\xE2\x80\x8B"
+        "50,200,5000\n",
+        1000);
+    EXPECT_NE(out.find("length: 0 m read as \\u200B50 mm"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\xE2\x80\x8B"
+                       "50 mm"),
+              std::string::npos)
+        << out;
 }
 
 }  // namespace

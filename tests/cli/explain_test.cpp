@@ -490,7 +490,7 @@ TEST_P(ExplainResult, EveryFigureOfTheBlockAndTheColumns) {
     const ResultRow& row = GetParam();
     const Working working = WorkOut(row.texts);
     ASSERT_EQ(working.calculation.kind, OutcomeKind::Result);
-    const std::string block = explain::WorkingText(row.texts, working);
+    const std::string block = plant::WorkingText(row.texts, working);
 
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         const FieldRecord& names = kFields[i];
@@ -519,7 +519,7 @@ TEST_P(ExplainResult, EveryFigureOfTheBlockAndTheColumns) {
 
     // The columns, and the drum speed and motor output against the test's own formulas.
     std::string columns;
-    explain::AppendColumns(columns, working.inputs, working.calculation);
+    plant::AppendColumns(columns, working.inputs, working.calculation);
     EXPECT_EQ(columns, row.columns);
     const std::vector<std::string> fields = SplitColumns(row.columns);
     ASSERT_EQ(fields.size(), 4U);
@@ -649,14 +649,14 @@ TEST_P(ExplainMessage, NamesTheRuleOrFaultAndLeavesTheColumnsEmpty) {
     const MessageRow& row = GetParam();
     const Working working = WorkOut(row.texts);
     ASSERT_NE(working.calculation.kind, OutcomeKind::Result);
-    const std::string block = explain::WorkingText(row.texts, working);
+    const std::string block = plant::WorkingText(row.texts, working);
     for (const std::string& line : row.lines) {
         EXPECT_TRUE(HasLine(block, line));
     }
     EXPECT_EQ(block.find("功率 drive power"), std::string::npos) << block;
     EXPECT_EQ(block.find("标准电机功率"), std::string::npos) << block;
     std::string columns;
-    explain::AppendColumns(columns, working.inputs, working.calculation);
+    plant::AppendColumns(columns, working.inputs, working.calculation);
     EXPECT_EQ(columns, ",,,,");
 }
 
@@ -727,7 +727,7 @@ TEST(Readme, ListsTheLimitRulesAsTheTableHasThem) {
     ASSERT_NE(to, std::string::npos);
     const std::string table = readme.substr(from + begin.size(), to - from - begin.size());
     // An empty line on either side, so that Markdown sees a table.
-    const std::string expected = "\n" + explain::LimitRuleTable() + "\n";
+    const std::string expected = "\n" + plant::LimitRuleTable() + "\n";
     EXPECT_TRUE(table == expected) << "docs/rules.md must hold between its two markers:\n"
                                    << expected;
 }
