@@ -168,7 +168,8 @@ int RunSingle(const korvel::InputTexts& texts, bool explain, bool allNotes,
         lines += '\n';
         lines += korvel::plant::WorkingText(texts, korvel::WorkOut(texts), digits);
     }
-    for (const std::string& note : korvel::plant::ConveyorNotes(texts, calculation, explain, allNotes)) {
+    for (const std::string& note :
+         korvel::plant::ConveyorNotes(texts, calculation, explain, allNotes)) {
         Say(note);
     }
     if (WriteStandardOutput(lines) != kExitResult) {
@@ -291,11 +292,9 @@ int main(int argc, char** argv) {
         return Fail("--output: no file name was given");
     }
     if (csv->count() > 0) {
-        return RunCsvFile(csvPath, outputPath,
-                          {.strict = strict,
-                           .explain = explain,
-                           .allNotes = notes == "all",
-                           .digits = digits});
+        return RunCsvFile(
+            csvPath, outputPath,
+            {.strict = strict, .explain = explain, .allNotes = notes == "all", .digits = digits});
     }
     std::array<std::string_view, korvel::kFields.size()> views;
     std::copy(texts.begin(), texts.end(), views.begin());

@@ -57,8 +57,8 @@ bool All(const std::array<bool, 6>& named) {
 // Korvel's own columns in a header: where they begin and how many they are, or the fault
 // when only some appear or out of their order. A single one of their names is a column of
 // the user's own ("notes", "message"): two or more are Korvel's.
-std::optional<std::string> FindKorvelColumns(const std::vector<std::string>& names,
-                                             std::size_t& at, std::size_t& size) {
+std::optional<std::string> FindKorvelColumns(const std::vector<std::string>& names, std::size_t& at,
+                                             std::size_t& size) {
     std::vector<std::string_view> order(kOutcomeColumns.begin(), kOutcomeColumns.end());
     order.insert(order.end(), kWorkingColumns.begin(), kWorkingColumns.end());
     order.push_back(kNotesColumn);
@@ -114,8 +114,7 @@ std::optional<std::string> FindKorvelColumns(const std::vector<std::string>& nam
         expected += std::string(name) + (name == kWorkingColumns.back() ? "], " : ", ");
     }
     expected += kNotesColumn;
-    return "the header holds " + std::to_string(count) +
-           " of the columns Korvel writes (" + found +
+    return "the header holds " + std::to_string(count) + " of the columns Korvel writes (" + found +
            ") but not as Korvel writes them, all together in the order " + expected +
            " (the bracketed four only with --explain); nothing was written: restore them as "
            "Korvel wrote them, or rename the columns of your own";

@@ -222,11 +222,10 @@ void AddReadingNote(RowNotes& notes, const FieldRecord& field, std::string_view 
 void AddMetresNote(RowNotes& notes, const FieldRecord& field, std::string_view text,
                    std::string_view millimetres) {
     const std::string read = NumberRead(text);
-    notes.Add(NoteLevel::Info,
-              std::string(field.caption) + " " + read + " m 按 " + std::string(millimetres) +
-                  " mm 计",
-              std::string(field.name) + ": " + read + " m read as " + std::string(millimetres) +
-                  " mm");
+    notes.Add(
+        NoteLevel::Info,
+        std::string(field.caption) + " " + read + " m 按 " + std::string(millimetres) + " mm 计",
+        std::string(field.name) + ": " + read + " m read as " + std::string(millimetres) + " mm");
 }
 
 float LongestPlausibleLength() {
@@ -296,9 +295,10 @@ void AddOutcomeNotes(RowNotes& notes, const InputTexts& texts, const ConveyorInp
         const std::string largest = SingleToText(kLargestMotorOutput);
         notes.Add(NoteLevel::Warning,
                   "功率 " + SingleToText(power) + " kW，超过 IEC 60072-1 系列最大的 " + largest +
-                      " kW，无电机可配：单位有误？",
+                      " kW，无电机可配：单位有误，或需多台驱动？",
                   "power " + SingleToText(power) + " kW beyond " + largest +
-                      " kW: no output of the IEC 60072-1 series covers it; a unit slip?");
+                      " kW: no output of the IEC 60072-1 series covers it; a unit slip, or more "
+                      "than one drive?");
     }
     if (const std::optional<CoefficientRise> rise = LengthCoefficientRise(inputs.length)) {
         const std::string value = SingleToText(rise->band.value);

@@ -1,8 +1,8 @@
 #include "plant/plant_list.h"
 
 #include <algorithm>
-#include <charconv>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -287,7 +287,8 @@ bool Run::State::TakeHeader(std::vector<std::string> names, std::size_t line) {
     headerRead_ = true;
     lineEnd_ = records_.lineEnd().empty() ? "\n" : records_.lineEnd();
     previousLineEnd_ = records_.lineEnd();
-    if (std::optional<Report> fault = ReadHeader(std::move(names), line, out_.separator(), header_)) {
+    if (std::optional<Report> fault =
+            ReadHeader(std::move(names), line, out_.separator(), header_)) {
         return Stop(fault->line, std::move(fault->message));
     }
     fieldCount_ = header_.names.size();
@@ -508,8 +509,10 @@ std::optional<std::size_t> FaultFieldCount(std::string_view message) {
     }
     message.remove_prefix(kStart.size());
     std::size_t count = 0;
-    const auto [end, error] = std::from_chars(message.data(), message.data() + message.size(), count);
-    if (error != std::errc{} || end == message.data() || !std::string_view(end).starts_with(" field")) {
+    const auto [end, error] =
+        std::from_chars(message.data(), message.data() + message.size(), count);
+    if (error != std::errc{} || end == message.data() ||
+        !std::string_view(end).starts_with(" field")) {
         return std::nullopt;
     }
     return count;

@@ -108,7 +108,7 @@ struct Summary {
     std::size_t rowsWithWarnings = 0;
     std::size_t warnings = 0;  // notes of each level, the info notes whether shown or not
     std::size_t infos = 0;
-    std::size_t titleRows = 0;    // above the header, carried through
+    std::size_t titleRows = 0;     // above the header, carried through
     bool replacedColumns = false;  // the list held Korvel's own columns, written afresh
 };
 

@@ -73,12 +73,32 @@ def encoded(text, encoding, mark=b""):
     return write
 
 
+def closing(file, rows, results=0, limits=0, errors=0, incomplete=0, faults=0, warned=0,
+            warnings=0, infos=0):
+    """The summary line that ends standard error after a plant list, in Chinese and English."""
+    def many(count, one, more):
+        return f"{count} {one if count == 1 else more}"
+    chinese = (f"{rows} 行：{results} 行有结果，{limits} 行超出限制，{errors} 行报错，"
+               f"{incomplete} 行参数不全，{faults} 行无法计算；{warned} 行有警告（警告 {warnings} "
+               f"条，提示 {infos} 条）")
+    english = (f"{many(rows, 'row', 'rows')}: {many(results, 'result', 'results')}, "
+               f"{many(limits, 'limit message', 'limit messages')}, "
+               f"{many(errors, 'error message', 'error messages')}, {incomplete} incomplete, "
+               f"{many(faults, 'fault', 'faults')}; {many(warned, 'row', 'rows')} with warnings "
+               f"({many(warnings, 'warning', 'warnings')}, {many(infos, 'info note', 'info notes')})")
+    return f"korvel-calc: {file}: {chinese} / {english}\n"
+
+
 UNITS_UTF8 = ("名称\t带宽(mm)\t带速\t滚筒直径\t长度(m)\t运量\t提升高度/m\r\n"
               "一号\t800\t1.6\t500\t50\t200\t5\r\n")
+UNITS_CLOSING = closing("<stdin>", 1, 1, infos=2)
 UNITS_OUT = ("\ufeff名称\t带宽(mm)\t带速\t滚筒直径\t长度(m)\t运量\t提升高度/m\toutcome\trule\t"
              "message\tpower_kw\ttorque_nm\tforce_n\tnotes\r\n"
-             "一号\t800\t1.6\t500\t50\t200\t5\tresult\t\t\t6.594877\t958\t3833\t"
-             "length: 50 m read as 50000 mm; lift: 5 m read as 5000 mm\r\n")
+             "一号\t800\t1.6\t500\t50\t200\t5\tresult\t\t\t6.594877\t958\t3833\t\r\n")
+# The info notes, shown with --notes=all: the values in metres, as millimetres.
+UNITS_ALL_OUT = UNITS_OUT.replace(
+    "\t\r\n", "\t【提示】水平投影长 50 m 按 50000 mm 计 / length: 50 m read as 50000 mm; 提升高度 5 m "
+    "按 5000 mm 计 / lift: 5 m read as 5000 mm\r\n")
 
 
 def turns_gbk(out):
@@ -94,10 +114,12 @@ def bad(name, status=2, args=None, stdin_file=None, message="", **more):
                 stdin_file=stdin_file, stderr=f"korvel-calc: {message}\n", **more)
 
 
-def good(name, args=None, stdin_file=None, stderr=""):
+def good(name, counts, args=None, stdin_file=None, stderr=""):
+    """A list computed whole: its expected output, its notes and its summary line."""
+    file = "<stdin>" if stdin_file else name + ".csv"
     return Case(name, args or ["--csv", name + ".csv"], 0,
                 stdout_file=name + ".expected.csv", stdin_file=stdin_file,
-                same_fields=True, stderr=stderr)
+                same_fields=True, stderr=stderr + closing(file, *counts))
 
 
 def usage(name, args, message):
@@ -159,7 +181,7 @@ def write_in_place(tool):
         with open(plant, "rb") as handle:
             got = handle.read()
         faults = []
-        if run.returncode != 0 or run.stderr:
+        if run.returncode != 0 or run.stderr != closing(plant, 17, 4, 11, 1, 1).encode():
             faults.append(f"status {run.returncode}, stderr {text(run.stderr)}")
         if got != want:
             faults.append("the list in place differs from examples.expected.csv:\n" +
@@ -282,7 +304,8 @@ GROUPS = {
              WORKED[8:], 0, stdout="电  滚  功  率 =  3.870082 (kw)\n"
                                    "电  滚  转  矩 =  562 (N·m)\n"
                                    "电滚园周驱动力 =  2249 (N)\n",
-             stderr='korvel-calc: lift: "-x" is not wholly a number, read as 0\n'),
+             stderr='korvel-calc: 【警告】提升高度“-x”不全是数字，按 0 计 / lift: "-x" is not '
+                    'wholly a number, read as 0\n'),
         Case("blank text is no empty field", ["--length", "50000", "--speed", "1.6",
              "--capacity", "200", "--lift", " 5000", "--width", "800", "--diameter", "500"], 0,
              stdout=WORKED_LINES),
@@ -302,18 +325,23 @@ GROUPS = {
              stdout="电  滚  功  率 =  2.851335 (kw)\n"
                     "电  滚  转  矩 =  66 (N·m)\n"
                     "电滚园周驱动力 =  2652 (N)\n",
-             stderr="korvel-calc: width: \"800\\u200B\" is not wholly a number (it holds an "
-                    "invisible character), read as 800\n"
-                    "korvel-calc: speed: \"1,6\" is not wholly a number, read as 1\n"
-                    "korvel-calc: length 0.5 m, under 1 m: typed in metres?\n"
-                    "korvel-calc: diameter 50 mm, under 100 mm: typed in metres?\n"
-                    "korvel-calc: lift 5 m above length 0.5 m: a rise steeper than 45°, beyond "
-                    "any troughed belt conveyor\n"),
+             stderr="korvel-calc: 【警告】带宽“800\\u200B”含不可见字符，不全是数字，按 800 计 / "
+                    "width: \"800\\u200B\" is not wholly a number (it holds an invisible "
+                    "character), read as 800\n"
+                    "korvel-calc: 【警告】带速“1,6”不全是数字，按 1 计 / speed: \"1,6\" is not "
+                    "wholly a number, read as 1\n"
+                    "korvel-calc: 【警告】水平投影长 0.5 m，不足 1 m：按米填写了？ / length 0.5 m, "
+                    "under 1 m: typed in metres?\n"
+                    "korvel-calc: 【警告】电筒直径 50 mm，不足 100 mm：按米填写了？ / diameter 50 "
+                    "mm, under 100 mm: typed in metres?\n"
+                    "korvel-calc: 【警告】提升高度 5 m 大于水平投影长 0.5 m：倾角超过 45°，没有这样"
+                    "的槽形带式输送机 / lift 5 m above length 0.5 m: a rise steeper than 45°, "
+                    "beyond any troughed belt conveyor\n"),
         Case("why no motor output, with --explain", ["--length", "50000", "--speed", "1.6",
              "--capacity", "200", "--lift", "-50000", "--width", "800", "--diameter", "500",
              "--explain"], 0, stdout_has="P = M·N + Z = -23.37787 kW",
-             stderr="korvel-calc: motor_rating_kw empty: P ≤ 0, the belt runs downhill and the "
-                    "drive brakes\n"),
+             stderr="korvel-calc: 【提示】电机功率栏空：P ≤ 0，带向下运行，电滚制动 / "
+                    "motor_rating_kw empty: P ≤ 0, the belt runs downhill and the drive brakes\n"),
         usage("option without its value", ["--width"],
               "--width: 1 required TEXT missing" + HELP_HINT),
         usage("--csv with a field option", ["--csv", "examples.csv", "--width", "800"],
@@ -324,57 +352,61 @@ GROUPS = {
         Case("help", ["--help"], 0, stdout_has="--csv"),
     ],
     "csv": [
-        good("examples"),
-        good("reordered", stderr="korvel-calc: reordered.csv:4: speed (field 6): \"1,6\" is "
+        good("examples", (17, 4, 11, 1, 1)),
+        good("reordered", (3, 3, 0, 0, 0, 0, 1, 1), stderr="korvel-calc: reordered.csv:4: speed (field 6): \"1,6\" is "
              "not wholly a number, read as 1\n"
              "korvel-calc: reordered.csv: 1 field was not wholly a number, each read as the "
              "number it begins with (--strict refuses them)\n"),
-        good("quoting", stderr="korvel-calc: quoting.csv:7: speed (field 2): \"1.6\"\" is not "
+        good("quoting", (8, 8, 0, 0, 0, 0, 1, 1), stderr="korvel-calc: quoting.csv:7: speed (field 2): \"1.6\"\" is not "
              "wholly a number, read as 1.6\n"
              "korvel-calc: quoting.csv: 1 field was not wholly a number, each read as the "
              "number it begins with (--strict refuses them)\n"),
-        good("decimal_commas", stderr="".join(
+        good("decimal_commas", (3, 3, 0, 0, 0, 0, 2, 4), stderr="".join(
             f"korvel-calc: decimal_commas.csv:{line}\n" for line in (
                 '2: speed (field 3): "1,6" is not wholly a number, read as 1',
                 '4: width (field 2): "800mm" is not wholly a number, read as 800',
                 '4: capacity (field 6): "200 t/h" is not wholly a number, read as 200'))
             + "korvel-calc: decimal_commas.csv: 3 fields were not wholly a number, each read "
               "as the number it begins with (--strict refuses them)\n"),
-        good("mac_line_ends"),
+        good("mac_line_ends", (3, 2, 1)),
         Case("--strict on whole numbers", ["--csv", "examples.csv", "--strict"], 0,
-             stdout_file="examples.expected.csv"),
-        good("bom_crlf"),
-        good("blank_lines"),
-        good("header_only"),
-        good("no_final_newline"),
-        good("header_aliases"),
-        good("units", stderr='korvel-calc: units.csv:4: width (field 2): "800\\u200B" is not '
+             stdout_file="examples.expected.csv", stderr=closing("examples.csv", 17, 4, 11, 1, 1)),
+        good("bom_crlf", (2, 1, 1)),
+        good("blank_lines", (2, 1, 1)),
+        good("header_only", (0,)),
+        good("no_final_newline", (1, 1)),
+        good("header_aliases", (1, 1)),
+        good("units", (3, 3, 0, 0, 0, 0, 2, 4, 6), stderr='korvel-calc: units.csv:4: width (field 2): "800\\u200B" is not '
              'wholly a number (it holds an invisible character), read as 800\n'
              'korvel-calc: units.csv: 1 field was not wholly a number, each read as the number '
              'it begins with (--strict refuses them)\n'),
-        good("gbk_note"),
+        good("gbk_note", (2, 2)),
         Case("a bad row among good ones", ["--csv", "row_fault.csv"], 1,
              stdout_file="row_fault.expected.csv",
              stderr="korvel-calc: row_fault.csv:3: this row has 5 fields, the header has 7\n"
                     "korvel-calc: row_fault.csv: 1 row could not be computed: each is written "
-                    "with the outcome fault and its reason\n"),
+                    "with the outcome fault and its reason\n" +
+                    closing("row_fault.csv", 3, 2, faults=1)),
         Case("a lone CR splits a row", ["--csv", "lone_cr_in_row.csv"], 1,
              stdout_file="lone_cr_in_row.expected.csv",
              stderr_has="lone_cr_in_row.csv:3: this row has 1 field, the header has 7 (a lone "
                         "CR ends a line, here unlike the header's: a CR inside a field must be "
                         "quoted)\n"),
         Case("UTF-16 LE with tabs, as spreadsheets save Unicode text", ["--csv", "-"], 0,
-             stdin_from=encoded(UNITS_UTF8, "utf-16-le", b"\xff\xfe"), stdout=UNITS_OUT),
+             stdin_from=encoded(UNITS_UTF8, "utf-16-le", b"\xff\xfe"), stdout=UNITS_OUT, stderr=UNITS_CLOSING),
         Case("UTF-16 BE with tabs", ["--csv", "-"], 0,
-             stdin_from=encoded(UNITS_UTF8, "utf-16-be", b"\xfe\xff"), stdout=UNITS_OUT),
+             stdin_from=encoded(UNITS_UTF8, "utf-16-be", b"\xfe\xff"), stdout=UNITS_OUT, stderr=UNITS_CLOSING),
         Case("GB18030 with tabs", ["--csv", "-"], 0, stdin_from=encoded(UNITS_UTF8, "gb18030"),
-             stdout=UNITS_OUT),
+             stdout=UNITS_OUT, stderr=UNITS_CLOSING),
         Case("UTF-8 with a mark and tabs", ["--csv", "-"], 0,
-             stdin_from=encoded(UNITS_UTF8, "utf-8", b"\xef\xbb\xbf"), stdout=UNITS_OUT),
+             stdin_from=encoded(UNITS_UTF8, "utf-8", b"\xef\xbb\xbf"), stdout=UNITS_OUT, stderr=UNITS_CLOSING),
         Case("plain UTF-8 with tabs: no mark added", ["--csv", "-"], 0,
-             stdin_from=encoded(UNITS_UTF8, "utf-8"), stdout=UNITS_OUT[1:]),
+             stdin_from=encoded(UNITS_UTF8, "utf-8"), stdout=UNITS_OUT[1:], stderr=UNITS_CLOSING),
+        Case("--notes=all adds the info notes after the warnings", ["--csv", "-", "--notes=all"],
+             0, stdin_from=encoded(UNITS_UTF8, "utf-16-le", b"\xff\xfe"), stdout=UNITS_ALL_OUT,
+             stderr=UNITS_CLOSING),
         Case("standard input", ["--csv", "-"], 0, stdin_file="examples.csv",
-             stdout_file="examples.expected.csv"),
+             stdout_file="examples.expected.csv", stderr=closing("<stdin>", 17, 4, 11, 1, 1)),
     ],
     "bad": [
         bad("bad_missing_column", message="bad_missing_column.csv:1: the header has no column "
@@ -454,10 +486,12 @@ GROUPS = {
         Case("missing row", WORKED[:-2] + ["--explain"], 1,
              stdout_has="参数不全，请重输\n\n计算过程 working"),
         Case("plant list", ["--csv", "examples.csv", "--explain"], 0,
-             stdout_file="examples.explain.expected.csv"),
+             stdout_file="examples.explain.expected.csv",
+             stderr=closing("examples.csv", 17, 4, 11, 1, 1)),
         Case("the sample plant list of the package",
              ["--csv", os.path.join(EXAMPLES, "plant-list.csv"), "--explain"], 0,
-             stdout_file="plant-list.explain.expected.csv"),
+             stdout_file="plant-list.explain.expected.csv",
+             stderr=closing(os.path.join(EXAMPLES, "plant-list.csv"), 9, 6, 2, 0, 1, 0, 1, 1, 1)),
         Case("--explain with bad input", ["--csv", "bad_unclosed_quote.csv", "--explain"], 2,
              stdout="", stderr="korvel-calc: bad_unclosed_quote.csv:3: a quoted field is never "
              "closed\n"),
