@@ -9,10 +9,10 @@
 // format the tool accepts (RFC 4180 as spreadsheets write it, with commas or tabs, plus: LF,
 // CR LF and a lone CR all end a line, empty lines are no records, and a quote inside an
 // unquoted field is taken as written), after decoding the input as the tool is documented to
-// (a byte-order mark of UTF-8 or UTF-16, else UTF-8 where it is, else GB18030 by the C
-// library's iconv), and with a model of its own of the header names: a fault in the tool's
-// reader cannot hide itself.
-#include <iconv.h>
+// (a byte-order mark of UTF-8 or UTF-16, else UTF-8 where it is, a fault where UTF-8 with a
+// stray byte is likelier, else GB18030 by the core's table, which the page's tests hold to
+// the browser's own decoder), and with a model of its own of the header names: a fault in
+// the tool's reader cannot hide itself.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -36,6 +36,7 @@
 #include "cli/batch.h"
 #include "fuzz/require.h"
 #include "plant/columns.h"
+#include "plant/gb18030.h"
 #include "plant/notes.h"
 
 namespace {
@@ -338,21 +339,32 @@ std::optional<std::string> FromUtf16(std::string_view bytes, bool little) {
 }
 
 std::optional<std::string> FromGb18030(std::string_view bytes) {
-    const iconv_t descriptor = iconv_open("UTF-8", "GB18030");
-    Require(descriptor != reinterpret_cast<iconv_t>(-1), "no GB18030 in iconv");
-    std::string in(bytes);
-    std::string out(in.size() * 4 + 16, '\0');
-    char* from = in.data();
-    std::size_t fromLeft = in.size();
-    char* to = out.data();
-    std::size_t toLeft = out.size();
-    const std::size_t result = iconv(descriptor, &from, &fromLeft, &to, &toLeft);
-    iconv_close(descriptor);
-    if (result == static_cast<std::size_t>(-1) || fromLeft != 0) {
+    std::string out;
+    const korvel::plant::Gb18030Decoded decoded = korvel::plant::DecodeGb18030(bytes, true, out);
+    if (decoded.invalid || decoded.consumed != bytes.size()) {
         return std::nullopt;
     }
-    out.resize(out.size() - toLeft);
     return out;
+}
+
+// Whether bytes that are not UTF-8 look like UTF-8 with stray bytes all the same: more
+// characters of two to four bytes than bytes that begin none. Such a list is refused, never
+// read as GB18030. The fuzzer's inputs are shorter than the 64 KiB the tool decides on.
+bool LooksLikeUtf8(std::string_view bytes) {
+    std::size_t wellFormed = 0;
+    std::size_t stray = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+        if (length > 1 && i + length <= bytes.size() && IsUtf8(bytes.substr(i, length))) {
+            ++wellFormed;
+            i += length;
+        } else {
+            stray += length == 1 ? 0 : 1;
+            ++i;
+        }
+    }
+    return wellFormed > stray;
 }
 
 std::optional<Decoded> Decode(std::string_view input) {
@@ -367,7 +379,7 @@ std::optional<Decoded> Decode(std::string_view input) {
     } else if (IsUtf8(input)) {
         text = std::string(input);
         plain = true;
-    } else {
+    } else if (input.size() < (std::size_t{64} << 10) && !LooksLikeUtf8(input)) {
         text = FromGb18030(input);
     }
     if (!text || StartsWithBom(*text)) {
@@ -486,8 +498,10 @@ void RequireFaithfulOutput(std::string_view input, std::string_view output) {
         const std::vector<std::string>& written = (*out)[r].fields;
         const std::size_t kept = std::max(width, given.size());
         Require(written.size() == kept + kOutputNames.size(), "output row of the wrong width");
+        // The header's fields in place, then Korvel's columns, then the fields beyond.
         for (std::size_t f = 0; f < kept; ++f) {
-            Require(written[f] == (f < given.size() ? given[f] : ""),
+            const std::size_t at = f < width ? f : f + kOutputNames.size();
+            Require(written[at] == (f < given.size() ? given[f] : ""),
                     "an input field changed on its way out", f < given.size() ? given[f] : "");
         }
         Require((*out)[r].ending == lineEnd, "output row not ended by the header's line ending");
@@ -496,7 +510,7 @@ void RequireFaithfulOutput(std::string_view input, std::string_view output) {
                 Require(written[width + k] == kOutputNames[k], "output header", written[width + k]);
             }
         } else if (given.size() != width) {
-            Require(written[kept] == "fault", "a row of another width without the outcome fault");
+            Require(written[width] == "fault", "a row of another width without the outcome fault");
         } else if (columns) {
             RequireOutcomeColumns(written, width, *columns);
         }
@@ -548,7 +562,8 @@ Run RunCsv(std::string_view input, bool strict) {
                     [&](korvel::plant::NoticeKind kind, const korvel::batch::BatchError& note) {
                         Require(note.file == "plants.csv" && note.line >= 1,
                                 "a note without its place", note.message);
-                        run.notes += kind != korvel::plant::NoticeKind::RowFault;
+                        run.notes += kind == korvel::plant::NoticeKind::FieldNote ||
+                                     kind == korvel::plant::NoticeKind::StrictFault;
                     })
                     .error;
     run.output = Contents(out);

@@ -108,6 +108,24 @@ def turns_gbk(out):
     out.write("800,1.6,500,50000,200,5000,".encode() + "长".encode("gbk") + b"\n")
 
 
+def straddling(out):
+    """An input writer: UTF-8 Chinese, an emoji whose four bytes straddle the end of the first
+    64 KiB, then more rows."""
+    head = "width,speed,diameter,length,capacity,lift,note\n".encode()
+    row = "800,1.6,500,50000,200,5000,原煤受料\n".encode()
+    body = head + row * ((65536 - 200) // len(row)) + b"800,1.6,500,50000,200,5000,"
+    body += b"x" * (65536 - 2 - len(body)) + "\U0001F600\n".encode() + row * 3
+    out.write(body)
+
+
+def stray_byte(out):
+    """An input writer: a UTF-8 list of Chinese names with one Latin-1 byte among them."""
+    out.write("width,speed,diameter,length,capacity,lift,note\n".encode())
+    out.write("800,1.6,500,50000,200,5000,原煤受料\n".encode() * 20)
+    out.write(b"800,1.6,500,50000,200,5000,caf\xe9\n")
+    out.write("800,1.6,500,50000,200,5000,原煤受料\n".encode() * 20)
+
+
 def bad(name, status=2, args=None, stdin_file=None, message="", **more):
     """A bad-input case: no output rows at all, one line on standard error."""
     return Case(name, args or ["--csv", name + ".csv"], status, stdout="",
@@ -380,7 +398,8 @@ GROUPS = {
              'wholly a number (it holds an invisible character), read as 800\n'
              'korvel-calc: units.csv: 1 field was not wholly a number, each read as the number '
              'it begins with (--strict refuses them)\n'),
-        good("gbk_note", (2, 2)),
+        good("gbk_note", (2, 2), stderr="korvel-calc: gbk_note.csv:3: read as GB18030: the "
+             "first 64 KiB are not UTF-8 (0xB3 at byte 28 of the line)\n"),
         Case("a bad row among good ones", ["--csv", "row_fault.csv"], 1,
              stdout_file="row_fault.expected.csv",
              stderr="korvel-calc: row_fault.csv:3: this row has 5 fields, the header has 7\n"
@@ -397,7 +416,8 @@ GROUPS = {
         Case("UTF-16 BE with tabs", ["--csv", "-"], 0,
              stdin_from=encoded(UNITS_UTF8, "utf-16-be", b"\xfe\xff"), stdout=UNITS_OUT, stderr=UNITS_CLOSING),
         Case("GB18030 with tabs", ["--csv", "-"], 0, stdin_from=encoded(UNITS_UTF8, "gb18030"),
-             stdout=UNITS_OUT, stderr=UNITS_CLOSING),
+             stdout=UNITS_OUT, stderr="korvel-calc: <stdin>:1: read as GB18030: the first 64 KiB "
+             "are not UTF-8 (0xC3 at byte 1 of the line)\n" + UNITS_CLOSING),
         Case("UTF-8 with a mark and tabs", ["--csv", "-"], 0,
              stdin_from=encoded(UNITS_UTF8, "utf-8", b"\xef\xbb\xbf"), stdout=UNITS_OUT, stderr=UNITS_CLOSING),
         Case("plain UTF-8 with tabs: no mark added", ["--csv", "-"], 0,
@@ -426,10 +446,39 @@ GROUPS = {
             "of a field (a quote inside a quoted field must be doubled)"),
         bad("bad_first_fault", message="bad_first_fault.csv:2: bytes that are neither UTF-8 nor "
             "GB18030 (0xFF at byte 28 of the line); save the list as CSV UTF-8"),
-        bad("bad_header_not_utf8", message="bad_header_not_utf8.csv:1: the header has no column "
+        bad("bad_header_not_utf8", message="bad_header_not_utf8.csv:1: read as GB18030: the first "
+            "64 KiB are not UTF-8 (0xB3 at byte 38 of the line)\nkorvel-calc: "
+            "bad_header_not_utf8.csv:1: the header has no column "
             "lift; its fields as read, separated by commas: \"width\", \"speed\", "
             "\"diameter\", \"length\", \"capacity\", \"长\"; names that would match: lift, "
             "提升高度 (mm or m), a unit in brackets or after / or _"),
+        bad("a stray byte among UTF-8 characters is no reason to read GB18030",
+            args=["--csv", "-"], stdin_from=stray_byte,
+            message="<stdin>:22: bytes that are not UTF-8 (0xE9 at byte 31 of the line); save "
+                    "the list as CSV UTF-8"),
+        Case("a four-byte character across the end of the first 64 KiB", ["--csv", "-"], 0,
+             stdin_from=straddling, stdout_has="x\U0001F600,result,,,6.594877,958,3833,\n",
+             stderr=closing("<stdin>", 1637, 1637)),
+        Case("a header-only list without a line end", ["--csv", "-"], 0,
+             stdin_from=encoded("width,speed,diameter,length,capacity,lift", "utf-8"),
+             stdout="width,speed,diameter,length,capacity,lift," + HEADER_OUT + "\n",
+             stderr=closing("<stdin>", 0)),
+        Case("fields beyond the header's follow Korvel's columns", ["--csv", "-"], 1,
+             stdin_from=encoded("width,speed,diameter,length,capacity,lift\n"
+                                "800,1.6,500,50000,200,5000,result,\"x, y\"\n", "utf-8"),
+             stdout="width,speed,diameter,length,capacity,lift," + HEADER_OUT + "\n"
+                    "800,1.6,500,50000,200,5000,fault,,\"this row has 8 fields, the header has "
+                    "6 (the fields beyond the header's follow the notes column)\",,,,,"
+                    "result,\"x, y\"\n",
+             stderr_has="<stdin>:2: this row has 8 fields, the header has 6"),
+        Case("metres with an exponent beyond any int are still moved",
+             ["--csv", "-", "--notes=all"], 0,
+             stdin_from=encoded("width,speed,diameter,length_m,capacity,lift\n"
+                                "800,1.6,500,1e100000,200,5000\n", "utf-8"),
+             stdout="width,speed,diameter,length_m,capacity,lift," + HEADER_OUT + "\n"
+                    "800,1.6,500,1e100000,200,5000,error,,输入数值超出范围,,,,"
+                    "【提示】水平投影长 inf m 按 1e100003 mm 计 / length: inf m read as 1e100003 mm\n",
+             stderr=closing("<stdin>", 1, errors=1, infos=1)),
         bad("a list that turns GBK after its first 64 KiB", args=["--csv", "-"],
             stdin_from=turns_gbk,
             message="<stdin>:3002: bytes that are not UTF-8 (0xB3 at byte 28 of the line); "
@@ -496,6 +545,15 @@ GROUPS = {
              stdout="", stderr="korvel-calc: bad_unclosed_quote.csv:3: a quoted field is never "
              "closed\n"),
         Case("help names the flag", ["--help"], 0, stdout_has="--explain"),
+        Case("a tab-separated list: the working's columns separated by tabs too",
+             ["--csv", "-", "--explain"], 0, stdin_from=encoded(UNITS_UTF8, "utf-8"),
+             stdout="名称\t带宽(mm)\t带速\t滚筒直径\t长度(m)\t运量\t提升高度/m\toutcome\trule\t"
+                    "message\tpower_kw\ttorque_nm\tforce_n\tmoving_mass_kg_m\t"
+                    "length_coefficient\tdrum_speed_rpm\tmotor_rating_kw\tnotes\r\n"
+                    "一号\t800\t1.6\t500\t50\t200\t5\tresult\t\t\t6.594877\t958\t3833\t40\t"
+                    "2.2\t61.1155\t7.5\t【提示】水平投影长 50 m 按 50000 mm 计 / length: 50 m read as "
+                    "50000 mm; 提升高度 5 m 按 5000 mm 计 / lift: 5 m read as 5000 mm\r\n",
+             stderr=UNITS_CLOSING),
     ],
     "output": [
         Case("csv to a full disk", ["--csv", "examples.csv"], 2, stdout_to="full",
