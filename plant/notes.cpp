@@ -242,10 +242,9 @@ void AddReadingNote(RowNotes& notes, const FieldRecord& field, std::string_view 
 void AddMetresNote(RowNotes& notes, const FieldRecord& field, std::string_view text,
                    std::string_view millimetres) {
     const std::string read = NumberRead(text);
-    notes.Add(
-        NoteLevel::Info,
-        std::string(field.caption) + " " + read + " m 按 " + Shown(millimetres) + " mm 计",
-        std::string(field.name) + ": " + read + " m read as " + Shown(millimetres) + " mm");
+    notes.Add(NoteLevel::Info,
+              std::string(field.caption) + " " + read + " m 按 " + Shown(millimetres) + " mm 计",
+              std::string(field.name) + ": " + read + " m read as " + Shown(millimetres) + " mm");
 }
 
 float LongestPlausibleLength() {

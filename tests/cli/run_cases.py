@@ -622,6 +622,21 @@ GROUPS = {
                     "message, power_kw, torque_nm, force_n, moving_mass_kg_m, notes), without "
                     "length_coefficient, drum_speed_rpm, motor_rating_kw: nothing was written; "
                     "put them back as Korvel wrote them, or rename the columns of your own"),
+        Case("Korvel's columns twice, as an earlier release left a list run again: one set, afresh",
+             ["--csv", "-"], 0,
+             stdin_from=encoded("name,width,speed,diameter,length,capacity,lift," + HEADER_OUT +
+                                "," + HEADER_OUT + "\nA,800,1.6,500,50000,200,5000,limit,10,"
+                                "此规格输送量不大于159T,,,,,result,,,8.087319,1,1,\n", "utf-8"),
+             stdout="name,width,speed,diameter,length,capacity,lift," + HEADER_OUT + "\n"
+                    "A,800,1.6,500,50000,200,5000,result,,,6.594877,958,3833,\n",
+             stderr=closing("<stdin>", 1, 1)),
+        Case("a column of the user's named notes stays, before Korvel's", ["--csv", "-"], 0,
+             stdin_from=encoded("name,notes,width,speed,diameter,length,capacity,lift,"
+                                + HEADER_OUT + "\nA,mine,800,1.6,500,50000,200,5000,limit,10,"
+                                "此规格输送量不大于159T,,,,\n", "utf-8"),
+             stdout="name,notes,width,speed,diameter,length,capacity,lift," + HEADER_OUT + "\n"
+                    "A,mine,800,1.6,500,50000,200,5000,result,,,6.594877,958,3833,\n",
+             stderr=closing("<stdin>", 1, 1)),
         Case("one column named notes is the user's own", ["--csv", "-"], 0,
              stdin_from=encoded("width,speed,diameter,length,capacity,lift,notes\n"
                                 "800,1.6,500,50000,200,5000,mine\n", "utf-8"),
