@@ -24,6 +24,11 @@
     const SLICE_BYTES = 128 * 1024;
     const SLICE_MS = 24;
     const BLOB_BYTES = 4 * 1024 * 1024;
+    // What a table cell shows of a field, and its tooltip: a field of many megabytes would
+    // take the tab down with it. The saved output keeps every byte.
+    const CELL_CHARS = 200;
+    const TOOLTIP_CHARS = 2000;
+    const cut = (text, most) => (text.length > most ? `${text.slice(0, most)}…` : text);
 
     // A chance for the page to draw and take input: a message to itself, not a timer, so
     // that a long list is not slowed by timer clamping.
@@ -204,12 +209,13 @@
     function rowHtml(row, index) {
         const outcome = row[shown.outcomeAt] ?? '';
         const cells = row.map((field, at) => {
-            const title = field.length > 12 ? ` title="${escape(field)}"` : '';
+            const title = field.length > 12 ? ` title="${escape(cut(field, TOOLTIP_CHARS))}"` : '';
+            const text = escape(cut(field, CELL_CHARS));
             if (at === shown.notesAt && field !== '') {
                 return `<td class="note"${title}><span class="mark" aria-label="注 / note">※</span>` +
-                    `${escape(field)}</td>`;
+                    `${text}</td>`;
             }
-            return `<td${title}>${escape(field)}</td>`;
+            return `<td${title}>${text}</td>`;
         }).join('');
         return `<tr class="outcome-${escape(outcome)}"><th scope="row">${index + 1}</th>${cells}</tr>`;
     }
@@ -252,10 +258,13 @@
     const tableBody = document.createElement('tbody');
     rowsBox.addEventListener('scroll', () => requestAnimationFrame(drawRows));
 
-    async function showRows(blob, records) {
+    // `separator` is the one the core read the list with: a tab inside a quoted header name of
+    // a comma list does not make it a tab list.
+    async function showRows(blob, records, separator) {
         const header = (await (async () => {
             const bytes = await blob.slice(0, records.end(0)).arrayBuffer();
             const reader = new OutputRows(1);
+            reader.separator = separator;
             reader.add(new Uint8Array(bytes), true);
             return reader;
         })());
@@ -264,10 +273,11 @@
         const rows = Math.min(records.count - 1, SHOWN_ROWS);
         shown = {blob, records, separator: header.separator, rows,
             outcomeAt: names.indexOf('outcome'), notesAt: names.indexOf('notes')};
-        const columns = names.map((name) => `<col class="column-${escape(name)}">`).join('');
+        const columns = names.map((name) => `<col class="column-${escape(cut(name, CELL_CHARS))}">`)
+            .join('');
         table.innerHTML = `<colgroup><col class="column-number">${columns}</colgroup>` +
             `<thead><tr><th scope="col">#</th>${names.map((name) =>
-                `<th scope="col">${escape(name)}</th>`).join('')}</tr></thead>`;
+                `<th scope="col">${escape(cut(name, CELL_CHARS))}</th>`).join('')}</tr></thead>`;
         table.append(tableBody);
         tableBody.replaceChildren();
         if (records.count - 1 > rows) {
@@ -290,7 +300,26 @@
     let saved = null;  // {blob, name} of the last complete output
     let savedUrl = null;
 
+    // Reads a list; a file the browser cannot read (changed or removed meanwhile, or an output
+    // too large to read back) ends with its reason, never with the page stuck at "reading".
     async function readList(file) {
+        const mine = generation + 1;
+        try {
+            await readListOrThrow(file);
+        } catch (error) {
+            if (mine !== generation) {
+                return;
+            }
+            progressLine.hidden = true;
+            saveLine.hidden = true;
+            saved = null;
+            status.textContent = `${file.name}：无法读取（${error.name}）/ cannot be read ` +
+                `(${error.name}: ${error.message})`;
+            status.classList.add('fault');
+        }
+    }
+
+    async function readListOrThrow(file) {
         const mine = ++generation;
         saved = null;
         saveLine.hidden = true;
@@ -364,17 +393,20 @@
         }
         const summary = run.summary();
         const blob = new Blob(output, {type: 'text/csv'});
-        await showRows(blob, records);
+        await showRows(blob, records, summary.separator === 'tab' ? '\t' : ',');
         if (mine !== generation) {
             return;
         }
         saved = {blob, name: outputName(file.name)};
         saveLine.hidden = false;
         const seconds = ((performance.now() - started) / 1000).toFixed(2);
+        // A list read as GB18030 says so, and why, once.
+        const encodingNote = run.encodingNote();
         status.textContent = `${file.name}：${summary.rows} 行，${summary.faultyRows} 行无法计算，` +
             `${summary.notedFields} 个字段只读了开头的数（${summary.encoding}，${seconds} 秒）。 / ` +
             `${summary.rows} rows, ${summary.faultyRows} not computed, ${summary.notedFields} ` +
-            `fields not wholly a number (${summary.encoding}, ${seconds} s).`;
+            `fields not wholly a number (${summary.encoding}, ${seconds} s).` +
+            (encodingNote === '' ? '' : ` 按 GB18030 读取 / ${encodingNote}`);
     }
 
     save.addEventListener('click', () => {

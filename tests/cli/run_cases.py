@@ -109,11 +109,11 @@ def turns_gbk(out):
 
 
 def straddling(out):
-    """An input writer: UTF-8 Chinese, an emoji whose four bytes straddle the end of the first
-    64 KiB, then more rows."""
+    """An input writer: ASCII, an emoji whose four bytes straddle the end of the first 64 KiB,
+    then rows of UTF-8 Chinese."""
     head = "width,speed,diameter,length,capacity,lift,note\n".encode()
     row = "800,1.6,500,50000,200,5000,原煤受料\n".encode()
-    body = head + row * ((65536 - 200) // len(row)) + b"800,1.6,500,50000,200,5000,"
+    body = head + b"800,1.6,500,50000,200,5000,"
     body += b"x" * (65536 - 2 - len(body)) + "\U0001F600\n".encode() + row * 3
     out.write(body)
 

@@ -202,3 +202,165 @@ describe('the plant list', () => {
         }
     });
 });
+
+// Lists written for one test, in a folder of their own.
+function withLists(lists, body) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-plant-'));
+    const files = Object.fromEntries(Object.entries(lists).map(([name, bytes]) => {
+        const file = path.join(folder, name);
+        fs.writeFileSync(file, bytes);
+        return [name, file];
+    }));
+    return body(files).finally(() => fs.rmSync(folder, { recursive: true, force: true }));
+}
+
+const HEADER = 'width,speed,diameter,length,capacity,lift';
+
+// Every two-byte GB18030 code, the euro sign's one byte, every four-byte code below U+10000
+// and the first, last and bounding ones above it, as the note of rows of the worked example.
+export function everyGb18030Code() {
+    const codes = [[0x80]];
+    for (let lead = 0x81; lead <= 0xFE; ++lead) {
+        for (let trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail !== 0x7F) {
+                codes.push([lead, trail]);
+            }
+        }
+    }
+    const fourBytes = (pointer) => [0x81 + Math.floor(pointer / 12600),
+        0x30 + (Math.floor(pointer / 1260) % 10), 0x81 + (Math.floor(pointer / 10) % 126),
+        0x30 + (pointer % 10)];
+    for (let pointer = 0; pointer < 39420; ++pointer) {
+        codes.push(fourBytes(pointer));
+    }
+    for (const pointer of [189000, 189001, 600000, 1237574, 1237575]) {
+        codes.push(fourBytes(pointer));
+    }
+    const rows = [Buffer.from(`${HEADER},note\n`)];
+    for (let at = 0; at < codes.length; at += 200) {
+        rows.push(Buffer.from('800,1.6,500,50000,200,5000,'),
+            Buffer.from(codes.slice(at, at + 200).flat()), Buffer.from('\n'));
+    }
+    return Buffer.concat(rows);
+}
+
+describe('the plant list under attack', () => {
+    test('GB18030 as the browser decodes it, every code, in the page and korvel-calc alike',
+        async () => {
+            const { page } = current;
+            const bytes = everyGb18030Code();
+            await withLists({ 'every-code.csv': bytes }, async ({ 'every-code.csv': file }) => {
+                const expected = calc(file, false);
+                const got = await open(page, file);
+                assert.equal(got.stopped, false, got.status);
+                assert.ok(got.output.equals(expected.output), 'the page saves korvel-calc\'s bytes');
+                // The browser's own decoder gives the same characters, row by row.
+                const decoded = await page.evaluate((base64) => new TextDecoder('gb18030',
+                    { fatal: true }).decode(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))),
+                bytes.toString('base64'));
+                const inputLines = decoded.trimEnd().split('\n');
+                const outputLines = got.output.toString('utf8').replace(/^\ufeff/, '').trimEnd()
+                    .split('\n');
+                assert.equal(outputLines.length, inputLines.length);
+                inputLines.slice(1).forEach((line, i) => {
+                    assert.equal(outputLines[i + 1].slice(0, line.length + 1), `${line},`,
+                        `row ${i + 1}`);
+                });
+                // Said once: the list is read as GB18030, and why.
+                assert.match(await page.textContent('#plant-status'),
+                    /GB18030.*line 2: read as GB18030: the first 64 KiB are not UTF-8/s);
+            });
+        });
+
+    test('a GB18030 list ending in an unassigned code stops at once, as korvel-calc does',
+        async () => {
+            const { page } = current;
+            // 128 KB of GBK names (受料), then a well-formed four-byte code that no character has.
+            const row = Buffer.concat([Buffer.from('800,1.6,500,50000,200,5000,'),
+                Buffer.from([0xCA, 0xDC, 0xC1, 0xCF]), Buffer.from('\n')]);
+            const lines = [Buffer.from(`${HEADER},note\n`)];
+            while (lines.length * row.length < 128 * 1024) {
+                lines.push(row);
+            }
+            const lastLine = lines.length + 1;
+            lines.push(Buffer.from('800,1.6,500,50000,200,5000,'), Buffer.from([0x84, 0x31, 0xA5,
+                0x30]), Buffer.from('\n'));
+            await withLists({ 'unassigned.csv': Buffer.concat(lines) }, async (files) => {
+                const file = files['unassigned.csv'];
+                assert.equal(calc(file, false).stopped, true);
+                const got = await open(page, file);
+                assert.equal(got.stopped, true);
+                assert.match(got.status, new RegExp(`line ${lastLine}: bytes that are ` +
+                    'neither UTF-8 nor GB18030 \\(0x84 at byte 28 of the line\\)'));
+            });
+        });
+
+    test('a row with fields beyond the header\'s is marked a fault, not a result', async () => {
+        const { page } = current;
+        const list = `${HEADER}\n800,1.6,500,50000,200,5000,result,result\n` +
+            '800,1.6,500,50000,200,5000\n';
+        await withLists({ 'extra.csv': list }, async ({ 'extra.csv': file }) => {
+            const got = await open(page, file);
+            assert.ok(got.output.equals(calc(file, false).output));
+            const rows = await page.$$eval('#plant-table tbody tr:not(.spacer)', (r) =>
+                r.map((row) => ({ className: row.className,
+                    outcome: row.cells[7].textContent })));
+            assert.deepEqual(rows, [{ className: 'outcome-fault', outcome: 'fault' },
+                { className: 'outcome-result', outcome: 'result' }]);
+        });
+    });
+
+    test('a tab inside a quoted header name of a comma list: the table splits on commas',
+        async () => {
+            const { page } = current;
+            const list = `${HEADER},"plant\tname"\n800,1.6,500,50000,200,5000,一号\n`;
+            await withLists({ 'tab-in-name.csv': list }, async ({ 'tab-in-name.csv': file }) => {
+                await open(page, file);
+                const head = await page.$$eval('#plant-table thead th', (cells) =>
+                    cells.map((cell) => cell.textContent));
+                assert.deepEqual(head.slice(0, 9), ['#', 'width', 'speed', 'diameter', 'length',
+                    'capacity', 'lift', 'plant\tname', 'outcome']);
+                const row = await page.$$eval('#plant-table tbody tr:not(.spacer) td', (cells) =>
+                    cells.map((cell) => cell.textContent));
+                assert.deepEqual(row.slice(6, 8), ['一号', 'result']);
+            });
+        });
+
+    test('a cell and its tooltip hold a part of a huge field; the saved output holds it all',
+        async () => {
+            const { page } = current;
+            const list = `${HEADER},note\n800,1.6,500,50000,200,5000,${'长'.repeat(1 << 20)}\n`;
+            await withLists({ 'huge.csv': list }, async ({ 'huge.csv': file }) => {
+                const got = await open(page, file);
+                assert.ok(got.output.equals(calc(file, false).output));
+                const cell = await page.$eval('#plant-table tbody tr:not(.spacer) td:nth-of-type(7)',
+                    (td) => ({ text: td.textContent.length, title: td.title.length }));
+                assert.ok(cell.text > 0 && cell.text <= 201, `the cell holds ${cell.text}`);
+                assert.ok(cell.title > 0 && cell.title <= 2001, `the tooltip holds ${cell.title}`);
+            });
+        });
+
+    test('an output the browser cannot read back is said, never left at "reading"', async () => {
+        const { page } = current;
+        await page.evaluate(() => {
+            // The saved output (a blob of type text/csv, not the file) refuses to be read, as
+            // a 200 MB output did.
+            const slice = Blob.prototype.slice;
+            Blob.prototype.slice = function sliced(...args) {
+                const part = slice.apply(this, args);
+                part.output = this.output || (!(this instanceof File) && this.type === 'text/csv');
+                return part;
+            };
+            const read = Blob.prototype.arrayBuffer;
+            Blob.prototype.arrayBuffer = function readBack() {
+                return this.output ? Promise.reject(new DOMException('The requested file could ' +
+                    'not be read', 'NotReadableError')) : read.call(this);
+            };
+        });
+        await open(page, path.join(DATA, 'examples.csv'));
+        assert.match(await page.textContent('#plant-status'),
+            /^examples\.csv：无法读取.*NotReadableError/s);
+        assert.equal(await page.isHidden('#plant-progress-line'), true);
+        assert.equal(await page.isHidden('#plant-save-line'), true);
+    });
+});
