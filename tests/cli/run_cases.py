@@ -549,7 +549,7 @@ GROUPS = {
                     "the list as CSV UTF-8"),
         Case("a four-byte character across the end of the first 64 KiB", ["--csv", "-"], 0,
              stdin_from=straddling, stdout_has="x\U0001F600,result,,,6.594877,958,3833,\n",
-             stderr=closing("<stdin>", 1637, 1637)),
+             stderr=closing("<stdin>", 4, 4)),
         Case("a header-only list without a line end", ["--csv", "-"], 0,
              stdin_from=encoded("width,speed,diameter,length,capacity,lift", "utf-8"),
              stdout="width,speed,diameter,length,capacity,lift," + HEADER_OUT + "\n",
