@@ -502,6 +502,15 @@ struct NameCase {
     int scale;
 };
 
+// A unit the column does not take is named with its invisible characters shown.
+TEST(HeaderNames, BadUnitShowsInvisibleCharacters) {
+    const plant::ColumnName column = plant::ReadColumnName("长度(k\u200Bm)");
+    EXPECT_EQ(column.kind, plant::ColumnName::Kind::BadUnit);
+    EXPECT_EQ(column.message,
+              "the column \"长度(k\\u200Bm)\" gives length in k\\u200Bm, which it does not "
+              "take: its unit is mm or m");
+}
+
 TEST(HeaderNames, ReadAsBaseNameAndUnit) {
     using Kind = plant::ColumnName::Kind;
     const NameCase cases[] = {
@@ -876,6 +885,9 @@ TEST(PlantCore, UndecodableBytesNameTheirLineAndByte) {
          "fault: 3: bytes that are not UTF-16 (a lone surrogate at byte 1 of the line); save the "
          "list as CSV UTF-8"},
         // The first line's bytes are counted from the start of the file, its mark too.
+        {"utf-16 on its first line", Utf16("ab", true) + std::string("\x00\xDC", 2),
+         "fault: 1: bytes that are not UTF-16 (a lone surrogate at byte 7 of the line); save the "
+         "list as CSV UTF-8"},
         {"utf-8 after a mark", "\xEF\xBB\xBFwidth,sp\xFF\n",
          "fault: 1: bytes that are not UTF-8 (0xFF at byte 12 of the line); save the list as CSV "
          "UTF-8"},
@@ -903,6 +915,19 @@ TEST(PlantCore, UndecodableBytesNameTheirLineAndByte) {
     EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
                             [](const auto& n) { return n.first == plant::NoticeKind::Encoding; }),
               1);
+    // Its place in a list of lone CR line ends.
+    notices.clear();
+    plant::Run crRun(
+        {}, [](std::string_view) { return true; },
+        [&](plant::NoticeKind kind, const plant::Report& report) {
+            notices.emplace_back(kind, report);
+        });
+    crRun.Feed("width\rab\xB3\xA4\r");
+    EXPECT_FALSE(crRun.Finish());
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.front().second.message,
+              "read as GB18030: the first 64 KiB are not UTF-8 (0xB3 at byte 3 of the line)");
+    EXPECT_EQ(notices.front().second.line, 2u);
 }
 
 // Each kind of note travels in the row's notes column; none changes an outcome.

@@ -518,6 +518,9 @@ GROUPS = {
              stdout="", stderr_has="<stdin>:1: the header has no columns width, speed"),
         Case("standard input", ["--csv", "-"], 0, stdin_file="examples.csv",
              stdout_file="examples.expected.csv", stderr=closing("<stdin>", 17, 4, 11, 1, 1)),
+        Case("a named list while standard input is closed", ["--csv", "examples.csv"], 0,
+             stdin_closed=True, stdout_file="examples.expected.csv",
+             stderr=closing("examples.csv", 17, 4, 11, 1, 1)),
     ],
     "bad": [
         bad("bad_missing_column", message="bad_missing_column.csv:1: the header has no column "
