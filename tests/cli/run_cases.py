@@ -726,9 +726,10 @@ GROUPS = {
     # README states), whatever the input's length; what cannot be held is one clear line.
     "memory": [
         Case("200 MiB of rows from a pipe in 64 MiB", ["--csv", "-"], 0, stdout_to="null",
-             stdin_from=rows(8_000_000), memory_mib=64),
+             stdin_from=rows(8_000_000), memory_mib=64,
+             stderr=closing("<stdin>", 8_000_000, 8_000_000)),
         Case("a 48 MiB row in 64 MiB plus the row", ["--csv", "-"], 0, stdout_to="null",
-             stdin_from=one_row(48 << 20), memory_mib=64 + 48),
+             stdin_from=one_row(48 << 20), memory_mib=64 + 48, stderr=closing("<stdin>", 1, 1)),
         Case("an endless row in 256 MiB", ["--csv", "/dev/zero"], 2, stdout="",
              stderr_like=r"korvel-calc: /dev/zero:1: this row does not fit in memory \(more "
                          r"than \d+ MiB read without its end\)\n", memory_mib=256),
