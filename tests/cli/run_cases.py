@@ -430,8 +430,10 @@ GROUPS = {
                     "korvel-calc: 【警告】功率 3232.484 kW，超过 IEC 60072-1 系列最大的 315 kW，无电机可"
                     "配：单位有误，或需多台驱动？ / power 3232.484 kW beyond 315 kW: no output of the "
                     "IEC 60072-1 series covers it (a unit slip, or more than one drive?)\n"),
-        usage("--notes with another value", WORKED + ["--notes=some"],
+        usage("--notes with another value", ["--csv", "examples.csv", "--notes=some"],
               "--notes: some not in {warnings,all}" + HELP_HINT),
+        usage("--notes without --csv", WORKED + ["--notes=all"],
+              "--notes requires --csv" + HELP_HINT),
         usage("option without its value", ["--width"],
               "--width: 1 required TEXT missing" + HELP_HINT),
         usage("--csv with a field option", ["--csv", "examples.csv", "--width", "800"],
