@@ -1,5 +1,7 @@
 #include "calc/working.h"
 
+#include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "calc/numbers.h"
@@ -37,6 +39,22 @@ std::optional<double> DrumSpeed(float speed, float diameter) {
         return std::nullopt;
     }
     return (60.0 * static_cast<double>(speed)) / (std::numbers::pi * static_cast<double>(diameter));
+}
+
+std::optional<CoefficientRise> LengthCoefficientRise(float length) {
+    if (!std::isfinite(length)) {
+        return std::nullopt;
+    }
+    const TableBand band = LengthCoefficientBand(length);
+    if (!std::isfinite(band.from) || !std::isfinite(band.below)) {
+        return std::nullopt;  // the open ends of the table rise nowhere
+    }
+    const TableBand below =
+        LengthCoefficientBand(std::nextafter(band.from, -std::numeric_limits<float>::infinity()));
+    if (!(band.value > below.value)) {
+        return std::nullopt;
+    }
+    return CoefficientRise{band, below, LengthCoefficientBand(band.below)};
 }
 
 std::string LimitGloss(const LimitRule& rule) {

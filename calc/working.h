@@ -55,6 +55,20 @@ MotorRating StandardMotorRating(float power);
 // speed and diameter; none for a diameter of 0, which the result allows (its torque is 0).
 std::optional<double> DrumSpeed(float speed, float diameter);
 
+// The largest output of the series: a drive power above it is no motorised pulley's.
+inline constexpr float kLargestMotorOutput = kStandardMotorOutputs.back();
+
+// The one place where the length-coefficient table rises as the length grows (400 m to
+// 500 m takes 1.35, above the 1.33 of 300 m to 400 m): there a conveyor needs more power
+// than a slightly longer one. For a length in such a band: the band, the one below it and
+// the one above it; none elsewhere.
+struct CoefficientRise {
+    TableBand band;
+    TableBand below;
+    TableBand above;
+};
+std::optional<CoefficientRise> LengthCoefficientRise(float length);
+
 // An English rendering of a limit rule's message, for readers of the working and the rule
 // table who do not read Chinese.
 std::string LimitGloss(const LimitRule& rule);

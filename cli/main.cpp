@@ -158,12 +158,13 @@ int RunCsvFile(const std::string& path, const std::string& outputPath,
         Say(input.name + ": " + std::to_string(summary.faultyRows) +
             (summary.faultyRows == 1 ? " row" : " rows") +
             " could not be computed: each is written with the outcome fault and its reason");
-        return kExitMessage;
     }
-    return kExitResult;
+    Say(input.name + ": " + korvel::plant::SummaryLine(summary));
+    return summary.faultyRows > 0 ? kExitMessage : kExitResult;
 }
 
-int RunSingle(const korvel::InputTexts& texts, bool explain, korvel::plant::Digits digits) {
+int RunSingle(const korvel::InputTexts& texts, bool explain, bool allNotes,
+              korvel::plant::Digits digits) {
     const korvel::Calculation calculation = korvel::Calculate(texts);
     std::string lines;
     for (const korvel::PrintStep& step : korvel::OutcomeOf(calculation).steps) {
@@ -176,7 +177,8 @@ int RunSingle(const korvel::InputTexts& texts, bool explain, korvel::plant::Digi
         lines += '\n';
         lines += korvel::plant::WorkingText(texts, korvel::WorkOut(texts), digits);
     }
-    for (const std::string& note : korvel::plant::ConveyorNotes(texts, calculation, explain)) {
+    for (const std::string& note :
+         korvel::plant::ConveyorNotes(texts, calculation, explain, allNotes)) {
         Say(note);
     }
     if (WriteStandardOutput(lines) != kExitResult) {
@@ -406,6 +408,16 @@ int Run(const std::vector<std::string>& given) {
                  "motor_rating_kw. Figures to 7 significant digits; --explain=exact writes "
                  "every digit the calculation holds");
 
+    std::string notes = "warnings";
+    app.add_option("--notes", notes,
+                   "with --csv: which notes the notes column gives: warnings (the default: a "
+                   "figure that may be wrong, such as a field read only in part or a size typed "
+                   "in the wrong unit) or all (the info notes too, such as a value converted "
+                   "from metres; --explain gives them as well)")
+        ->type_name("warnings|all")
+        ->check(CLI::IsMember({"warnings", "all"}))
+        ->needs(csv);
+
     if (given.empty()) {
         korvel::cli::WriteAll(korvel::cli::io::kStandardError, ChineseHelp() + app.help());
         return kExitFailure;
@@ -415,6 +427,7 @@ int Run(const std::vector<std::string>& given) {
         valueOptions.push_back("--" + option->get_single_name());
     }
     valueOptions.push_back("--csv");
+    valueOptions.push_back("--notes");
     valueOptions.push_back("--output");
     valueOptions.push_back("-o");
     std::vector<std::string> arguments;
@@ -452,12 +465,13 @@ int Run(const std::vector<std::string>& given) {
         outputPath.clear();  // standard output, as --csv - is standard input
     }
     if (csv->count() > 0) {
-        return RunCsvFile(csvPath, outputPath,
-                          {.strict = strict, .explain = explain, .digits = digits});
+        return RunCsvFile(
+            csvPath, outputPath,
+            {.strict = strict, .explain = explain, .allNotes = notes == "all", .digits = digits});
     }
     std::array<std::string_view, korvel::kFields.size()> views;
     std::copy(texts.begin(), texts.end(), views.begin());
-    return RunSingle(korvel::TextsOf(views), explain, digits);
+    return RunSingle(korvel::TextsOf(views), explain, notes == "all", digits);
 }
 
 }  // namespace

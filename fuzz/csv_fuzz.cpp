@@ -284,6 +284,50 @@ std::optional<Columns> InputColumns(const std::vector<std::string>& header) {
     return columns;
 }
 
+// Whether a header holds two or more of the names of Korvel's own columns: a list worked out
+// before, whose columns the tool replaces (or refuses, when they are not whole and in order);
+// the model asks nothing of such a list.
+bool HoldsKorvelColumns(const std::vector<std::string>& header) {
+    constexpr std::array<std::string_view, 11> kKorvels = {"outcome",
+                                                           "rule",
+                                                           "message",
+                                                           "power_kw",
+                                                           "torque_nm",
+                                                           "force_n",
+                                                           "moving_mass_kg_m",
+                                                           "length_coefficient",
+                                                           "drum_speed_rpm",
+                                                           "motor_rating_kw",
+                                                           "notes"};
+    std::size_t count = 0;
+    for (const std::string& name : header) {
+        count += std::find(kKorvels.begin(), kKorvels.end(), name) != kKorvels.end() ? 1U : 0U;
+    }
+    return count >= 2;
+}
+
+// The first line of a text that is not empty, without its line end.
+std::string_view FirstLine(std::string_view text) {
+    const std::size_t start = std::min(text.find_first_not_of("\r\n"), text.size());
+    return text.substr(start, text.find_first_of("\r\n", start) - start);
+}
+
+// Whether the model is sure that a record names each of the six input columns (then it is
+// the header, never a title above it).
+bool SurelyNamesEveryInput(const std::vector<std::string>& fields) {
+    std::array<bool, 6> named{};
+    for (const std::string& field : fields) {
+        const ModelColumn column = ReadName(field);
+        if (column.kind == ModelColumn::Kind::Unsure) {
+            return false;
+        }
+        if (column.kind == ModelColumn::Kind::Input) {
+            named[column.field] = true;
+        }
+    }
+    return std::all_of(named.begin(), named.end(), [](bool n) { return n; });
+}
+
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool StartsWithBom(std::string_view s) {
@@ -414,7 +458,8 @@ bool MustBeAccepted(std::string_view input) {
         return false;
     }
     const std::optional<std::vector<Record>> records = Parse(decoded->text, *separator);
-    return records && !records->empty() && InputColumns(records->front().fields);
+    return records && !records->empty() && InputColumns(records->front().fields) &&
+           !HoldsKorvelColumns(records->front().fields);
 }
 
 void RequireFiniteNumber(std::string_view text, const char* what) {
@@ -485,8 +530,22 @@ void RequireFaithfulOutput(std::string_view input, std::string_view output) {
         return;  // the model cannot tell the separator: it asks no more
     }
     const std::optional<std::vector<Record>> in = Parse(decoded->text, *separator);
-    Require(in.has_value(), "accepted an input that is not well-formed CSV");
     const std::optional<std::vector<Record>> out = Parse(text, *separator);
+    // A title above the header comes out as it was: the first record the same (or, where the
+    // model's separator, told from the title, cannot read the list, the first line).
+    if (in && !in->empty() && HoldsKorvelColumns(in->front().fields)) {
+        return;  // Korvel's columns of an earlier run, written afresh: the model asks no more
+    }
+    const bool title = in && out && !in->empty() && !out->empty()
+                           ? (*out)[0].fields == (*in)[0].fields
+                           : FirstLine(text) == FirstLine(decoded->text);
+    if (title) {
+        // The header below it may have another separator: the model asks no more.
+        Require(!in || in->empty() || !SurelyNamesEveryInput(in->front().fields),
+                "a header taken for a title");
+        return;
+    }
+    Require(in.has_value(), "accepted an input that is not well-formed CSV");
     Require(out.has_value(), "the output is not well-formed CSV");
     Require(!in->empty(), "accepted an input without a header");
     Require(out->size() == in->size(), "the output has another number of rows than the input");

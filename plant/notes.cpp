@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <optional>
 
 #include "calc/numbers.h"
 #include "calc/working.h"
@@ -181,52 +183,159 @@ std::string MetresToMillimetres(std::string_view text) {
     return sign + whole + (fraction.empty() ? "" : "." + fraction);
 }
 
-std::string ReadingNote(const FieldRecord& field, std::string_view text) {
+void RowNotes::Clear() {
+    warnings_.clear();
+    infos_.clear();
+}
+
+void RowNotes::Add(NoteLevel level, std::string_view chinese, std::string_view english) {
+    std::string note;
+    note.reserve(chinese.size() + 3 + english.size());
+    note.append(chinese).append(" / ").append(english);
+    (level == NoteLevel::Warning ? warnings_ : infos_).push_back(std::move(note));
+}
+
+void RowNotes::AppendCell(std::string& out, bool withInfo) const {
+    auto append = [&](std::string_view label, const std::vector<std::string>& notes) {
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            if (!out.empty()) {
+                out += kNoteSeparator;
+            }
+            if (i == 0) {
+                out += label;
+            }
+            out += notes[i];
+        }
+    };
+    append(kWarningLabel, warnings_);
+    if (withInfo) {
+        append(kInfoLabel, infos_);
+    }
+}
+
+std::vector<std::string> RowNotes::Lines(bool withInfo) const {
+    std::vector<std::string> lines;
+    for (const std::string& note : warnings_) {
+        lines.push_back(std::string(kWarningLabel) + note);
+    }
+    for (std::size_t i = 0; withInfo && i < infos_.size(); ++i) {
+        lines.push_back(std::string(kInfoLabel) + infos_[i]);
+    }
+    return lines;
+}
+
+void AddReadingNote(RowNotes& notes, const FieldRecord& field, std::string_view text) {
     if (text.empty() || IsWhollyNumber(text)) {
-        return {};
+        return;
     }
-    return std::string(field.name) + ": \"" + Shown(text) + "\" is not wholly a number" +
-           (HoldsInvisible(text) ? " (it holds an invisible character)" : "") + ", read as " +
-           NumberRead(text);
+    const std::string shown = Shown(text);
+    const std::string read = NumberRead(text);
+    const bool invisible = HoldsInvisible(text);
+    notes.Add(NoteLevel::Warning,
+              std::string(field.caption) + "“" + shown + "”" + (invisible ? "含不可见字符，" : "") +
+                  "不全是数字，按 " + read + " 计",
+              std::string(field.name) + ": \"" + shown + "\" is not wholly a number" +
+                  (invisible ? " (it holds an invisible character)" : "") + ", read as " + read);
 }
 
-void AppendNote(std::string& notes, std::string_view note) {
-    if (!notes.empty()) {
-        notes += kNoteSeparator;
-    }
-    notes += note;
+void AddMetresNote(RowNotes& notes, const FieldRecord& field, std::string_view text,
+                   std::string_view millimetres) {
+    const std::string read = NumberRead(text);
+    notes.Add(NoteLevel::Info,
+              std::string(field.caption) + " " + read + " m 按 " + Shown(millimetres) + " mm 计",
+              std::string(field.name) + ": " + read + " m read as " + Shown(millimetres) + " mm");
 }
 
-void AppendOutcomeNotes(std::string& notes, const InputTexts& texts, const ConveyorInputs& inputs,
-                        const Calculation& calculation, bool rating) {
+float LongestPlausibleLength() {
+    const TableBand last = LengthCoefficientBand(std::numeric_limits<float>::infinity());
+    const TableBand before =
+        LengthCoefficientBand(std::nextafter(last.from, -std::numeric_limits<float>::infinity()));
+    return last.from + (last.from - before.from);
+}
+
+namespace {
+
+// "400–500 m", "L < 4 m", "900 m 起".
+std::string BandText(const TableBand& band) {
+    return SingleToText(band.from) + "–" + SingleToText(band.below) + " m";
+}
+
+}  // namespace
+
+void AddOutcomeNotes(RowNotes& notes, const InputTexts& texts, const ConveyorInputs& inputs,
+                     const Calculation& calculation, bool rating) {
     auto given = [&](Field field) {
         const FieldRecord& record = FieldOf(field);
         return !(texts.*record.text).empty() && std::isfinite(inputs.*record.value);
     };
+    // Written only for a note: most rows have none.
+    auto length = [&] { return SingleToText(inputs.length); };
+    auto lift = [&] { return SingleToText(inputs.lift); };
     if (given(Field::Length) && inputs.length > 0 && inputs.length < 1) {
-        AppendNote(notes,
-                   "length " + SingleToText(inputs.length) + " m, under 1 m: typed in metres?");
+        notes.Add(NoteLevel::Warning, "水平投影长 " + length() + " m，不足 1 m：按米填写了？",
+                  "length " + length() + " m, under 1 m: typed in metres?");
+    }
+    static const float kLongest = LongestPlausibleLength();
+    if (given(Field::Length) && inputs.length > kLongest) {
+        const std::string bound = SingleToText(kLongest);
+        notes.Add(
+            NoteLevel::Warning,
+            "水平投影长 " + length() + " m，超过 " + bound + " m，一台电滚驱动不了：单位有误？",
+            "length " + length() + " m, beyond " + bound +
+                " m, more than one motorised pulley drives: a unit slip?");
     }
     if (given(Field::Diameter) && inputs.diameter > 0 && inputs.diameter < 0.1F) {
-        AppendNote(notes, "diameter " + SingleToText(inputs.diameter * 1000) +
-                              " mm, under 100 mm: typed in metres?");
+        const std::string diameter = SingleToText(inputs.diameter * 1000);
+        notes.Add(NoteLevel::Warning, "电筒直径 " + diameter + " mm，不足 100 mm：按米填写了？",
+                  "diameter " + diameter + " mm, under 100 mm: typed in metres?");
     }
     if (given(Field::Lift) && given(Field::Length) && inputs.lift > 0 &&
         inputs.lift > inputs.length) {
-        AppendNote(notes, "lift " + SingleToText(inputs.lift) + " m above length " +
-                              SingleToText(inputs.length) +
-                              " m: a rise steeper than 45°, beyond any troughed belt conveyor");
+        notes.Add(NoteLevel::Warning,
+                  "提升高度 " + lift() + " m 大于水平投影长 " + length() +
+                      " m：倾角超过 45°，没有这样的槽形带式输送机",
+                  "lift " + lift() + " m above length " + length() +
+                      " m: a rise steeper than 45°, beyond any troughed belt conveyor");
     }
-    if (rating && calculation.kind == OutcomeKind::Result) {
-        const MotorRating motor = StandardMotorRating(calculation.result.power);
-        if (motor.kind == RatingKind::NoPower) {
-            AppendNote(notes,
-                       "motor_rating_kw empty: P ≤ 0, the belt runs downhill and the drive brakes");
-        } else if (motor.kind == RatingKind::BeyondSeries) {
-            AppendNote(notes,
-                       "motor_rating_kw empty: P beyond 315 kW, no output of the IEC 60072-1 "
-                       "series covers it");
-        }
+    if (given(Field::Lift) && std::fabs(inputs.lift) > kHighestPlausibleLift) {
+        const std::string bound = SingleToText(kHighestPlausibleLift);
+        const bool falls = inputs.lift < 0;
+        notes.Add(NoteLevel::Warning,
+                  "提升高度 " + lift() + " m，" + (falls ? "落差" : "") + "超过 " + bound +
+                      " m，一台电滚" + (falls ? "承受" : "提升") + "不了：单位有误？",
+                  "lift " + lift() + " m, " + (falls ? "a fall " : "") + "beyond " + bound +
+                      " m, more than one motorised pulley " + (falls ? "holds" : "lifts") +
+                      ": a unit slip?");
+    }
+    if (calculation.kind != OutcomeKind::Result) {
+        return;
+    }
+    const float power = calculation.result.power;
+    if (power > kLargestMotorOutput) {
+        const std::string largest = SingleToText(kLargestMotorOutput);
+        notes.Add(NoteLevel::Warning,
+                  "功率 " + SingleToText(power) + " kW，超过 IEC 60072-1 系列最大的 " + largest +
+                      " kW，无电机可配：单位有误，或需多台驱动？",
+                  "power " + SingleToText(power) + " kW beyond " + largest +
+                      " kW: no output of the IEC 60072-1 series covers it (a unit slip, or more "
+                      "than one drive?)");
+    }
+    if (const std::optional<CoefficientRise> rise = LengthCoefficientRise(inputs.length)) {
+        const std::string value = SingleToText(rise->band.value);
+        const std::string below = SingleToText(rise->below.value);
+        const std::string above = SingleToText(rise->above.value);
+        const std::string next = SingleToText(rise->above.from);
+        notes.Add(NoteLevel::Warning,
+                  "长度系数 " + value + "（" + BandText(rise->band) + "）高于 " +
+                      BandText(rise->below) + " 的 " + below + "，" + next + " m 起为 " + above +
+                      "：功率可高于更长的输送机",
+                  "length coefficient " + value + " for " + BandText(rise->band) +
+                      " rises above the " + below + " of " + BandText(rise->below) + ", and from " +
+                      next + " m it is " + above + ": more power than a longer conveyor");
+    }
+    if (rating && StandardMotorRating(power).kind == RatingKind::NoPower) {
+        notes.Add(NoteLevel::Info, "电机功率栏空：P ≤ 0，带向下运行，电滚制动",
+                  "motor_rating_kw empty: P ≤ 0, the belt runs downhill and the drive brakes");
     }
 }
 

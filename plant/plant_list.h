@@ -11,9 +11,16 @@
 //   CR LF or a lone CR; fields quoted as spreadsheets quote them.
 // - A header naming the six input columns (plant/columns.h), each once.
 //
+// Rows above the header (a title, a date: the header is the first of the first ten rows that
+// names the six columns) are carried through as they are. A header that already holds
+// Korvel's own columns (a list worked out before) has them left out of the input and
+// written afresh in their place, so that a list run again comes out as it did the first
+// time; only some of them, or out of order, is a fault.
+//
 // What it writes: every input row once, in order, with its fields as given, followed by
 // outcome, rule, message, power_kw, torque_nm and force_n (and with explain the four
-// working columns), and last the row's notes; in the input's separator and line ending,
+// working columns), and last the row's notes (warnings first, info with explain or
+// allNotes); in the input's separator and line ending,
 // UTF-8, with a byte-order mark whenever the input was not plain UTF-8. A row that cannot be
 // computed (another number of fields than the header's) gets the outcome "fault" and its
 // reason. A fault that makes the rest of the list unreadable stops the run: the front end
@@ -49,6 +56,8 @@ struct Options {
     bool strict = false;
     // Append moving_mass_kg_m, length_coefficient, drum_speed_rpm and motor_rating_kw.
     bool explain = false;
+    // Show the info notes after the warnings in the notes column (explain shows them too).
+    bool allNotes = false;
     Digits digits = Digits::Engineering;  // how the working columns are written
 };
 
@@ -75,7 +84,22 @@ struct Summary {
     std::size_t rows = 0;         // below the header
     std::size_t faultyRows = 0;   // outcome "fault": not computed
     std::size_t notedFields = 0;  // read only in part (strict: refused)
+    // The rows by outcome: a result, a limit rule's message, an error message (zero speed,
+    // numbers out of range), an empty field.
+    std::size_t results = 0;
+    std::size_t limits = 0;
+    std::size_t errors = 0;
+    std::size_t incomplete = 0;
+    std::size_t rowsWithWarnings = 0;
+    std::size_t warnings = 0;  // notes of each level, the info notes whether shown or not
+    std::size_t infos = 0;
+    std::size_t titleRows = 0;     // above the header, carried through
+    bool replacedColumns = false;  // the list held Korvel's own columns, written afresh
 };
+
+// The closing line of a run, in Chinese and then in English: "41 行：35 行有结果，... / 41
+// rows: 35 results, 3 limit messages, ..., 3 rows with warnings (4 warnings, 37 info notes)".
+std::string SummaryLine(const Summary& summary);
 
 class Run {
   public:
@@ -105,10 +129,11 @@ class Run {
 };
 
 // The notes on one conveyor given as the window takes it (texts in the window's units), as
-// single-conveyor mode prints them: fields read only in part or holding invisible
-// characters, implausible sizes, and, with `rating`, why no standard motor output is named.
+// single-conveyor mode prints them, each after its level's label, the warnings first: fields
+// read only in part or holding invisible characters, implausible sizes and figures; with
+// `withInfo` the info notes too, and with `rating` why no standard motor output is named.
 // `calculation` is Calculate(texts).
 std::vector<std::string> ConveyorNotes(const InputTexts& texts, const Calculation& calculation,
-                                       bool rating);
+                                       bool rating, bool withInfo);
 
 }  // namespace korvel::plant

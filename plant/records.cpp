@@ -99,6 +99,35 @@ std::optional<std::string_view> Records::FirstLine() const {
     return std::nullopt;
 }
 
+std::vector<std::string_view> Records::FirstLines(std::size_t most, bool& complete) const {
+    constexpr std::size_t kLongestToWaitFor = std::size_t{1} << 20;
+    std::vector<std::string_view> lines;
+    complete = false;
+    std::size_t start = 0;
+    while (lines.size() < most) {
+        while (start < size_ && (buffer_[start] == '\n' || buffer_[start] == '\r')) {
+            ++start;
+        }
+        std::size_t at = start;
+        while (at < size_ && buffer_[at] != '\n' && buffer_[at] != '\r') {
+            ++at;
+        }
+        if (at == size_) {
+            // The last line so far: whole only at the end; one this long is taken as it is.
+            if (at > start && (ended_ || at - start >= kLongestToWaitFor)) {
+                lines.emplace_back(buffer_ + start, at - start);
+                complete = true;
+            }
+            complete = complete || ended_;
+            return lines;
+        }
+        lines.emplace_back(buffer_ + start, at - start);
+        start = at;
+    }
+    complete = true;
+    return lines;
+}
+
 // Scans from scan_ to the line end that closes the current record: one outside quotes.
 // False when the text so far ends first.
 bool Records::FindRecordEnd() {

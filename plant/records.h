@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plant/plant_list.h"
 
@@ -44,6 +45,10 @@ class Records {
     // The first line of the text without its line end, once it is whole or 1 MiB long (the
     // separator is told from it); none before.
     std::optional<std::string_view> FirstLine() const;
+    // The first `most` lines of the text that are not empty, without their line ends, as far
+    // as they are whole (the last one also when the text has ended or it is 1 MiB long);
+    // `complete` when no more will come: `most` lines are there, or the text has ended.
+    std::vector<std::string_view> FirstLines(std::size_t most, bool& complete) const;
 
     std::string_view record() const { return {buffer_ + recordStart_, recordEnd_ - recordStart_}; }
     std::size_t recordLine() const { return recordLine_; }

@@ -175,7 +175,8 @@ std::unique_ptr<PlantList> plantList;
 
 }  // namespace
 
-// Starts a list (a run before it is dropped); `explain` appends the working's four columns.
+// Starts a list (a run before it is dropped); `explain` appends the working's four columns
+// (and shows the info notes, as korvel-calc --explain does).
 KORVEL_EXPORT(korvel_plant_start) void korvel_plant_start(int explain) {
     plantList = std::make_unique<PlantList>();
     PlantList& list = *plantList;
@@ -252,7 +253,10 @@ KORVEL_EXPORT(korvel_plant_encoding_text) const char* korvel_plant_encoding_text
 }
 
 // The summary: 0 rows, 1 faulty rows, 2 fields read only in part, 3 encoding (0 UTF-8,
-// 1 UTF-8 with its mark, 2 UTF-16 LE, 3 UTF-16 BE, 4 GB18030), 4 separator (0 comma, 1 tab).
+// 1 UTF-8 with its mark, 2 UTF-16 LE, 3 UTF-16 BE, 4 GB18030), 4 separator (0 comma, 1 tab),
+// 5 results, 6 limit messages, 7 error messages, 8 incomplete rows, 9 rows with warnings,
+// 10 warnings, 11 info notes, 12 title rows above the header, 13 whether Korvel's columns of
+// an earlier run were replaced (1) or not (0).
 KORVEL_EXPORT(korvel_plant_summary) int korvel_plant_summary(int item) {
     if (plantList == nullptr) {
         return 0;
@@ -269,6 +273,24 @@ KORVEL_EXPORT(korvel_plant_summary) int korvel_plant_summary(int item) {
             return static_cast<int>(summary.encoding);
         case 4:
             return static_cast<int>(summary.separator);
+        case 5:
+            return static_cast<int>(summary.results);
+        case 6:
+            return static_cast<int>(summary.limits);
+        case 7:
+            return static_cast<int>(summary.errors);
+        case 8:
+            return static_cast<int>(summary.incomplete);
+        case 9:
+            return static_cast<int>(summary.rowsWithWarnings);
+        case 10:
+            return static_cast<int>(summary.warnings);
+        case 11:
+            return static_cast<int>(summary.infos);
+        case 12:
+            return static_cast<int>(summary.titleRows);
+        case 13:
+            return summary.replacedColumns ? 1 : 0;
         default:
             return 0;
     }

@@ -359,7 +359,8 @@ TEST(BatchRun, InnerQuotesOfAnInputColumnAreUnescapedBeforeTheCalculation) {
     ASSERT_FALSE(run.error.has_value()) << cli::Describe(*run.error);
     EXPECT_EQ(run.output, std::string(kHeader) + kAppended +
                               "\n800,\"1.6\"\"\",500,50000,200,5000" + kWorkedOut +
-                              "\"speed: \"\"1.6\"\"\"\" is not wholly a number, read as 1.6\"\n");
+                              "\"【警告】带速“1.6\"\"”不全是数字，按 1.6 计 / speed: "
+                              "\"\"1.6\"\"\"\" is not wholly a number, read as 1.6\"\n");
 }
 
 TEST(BatchRun, MacintoshLineEndsAreKept) {
@@ -674,11 +675,11 @@ TEST(PlantCore, EveryEncodingAndSeparatorGivesTheSameList) {
         "名称,带宽(mm),带速,滚筒直径,长度(m),运量,提升高度,outcome,rule,message,power_kw,"
         "torque_nm,force_n,notes\r\n"
         "一号 \xF0\x9F\x98\x80,800,1.6,500,50,200,5000,result,,,6.594877,958,3833,"
-        "length: 50 m read as 50000 mm\r\n"
+        "【提示】水平投影长 50 m 按 50000 mm 计 / length: 50 m read as 50000 mm\r\n"
         "\"二号, 下行\",1000,2.5,630,120,600,-3000,result,,,14.58834,1709,5427,"
-        "length: 120 m read as 120000 mm\r\n"
+        "【提示】水平投影长 120 m 按 120000 mm 计 / length: 120 m read as 120000 mm\r\n"
         "三号 \xF4\x8F\xBF\xBD,800,1.6,500,50,200,5000,result,,,6.594877,958,3833,"
-        "length: 50 m read as 50000 mm\r\n";
+        "【提示】水平投影长 50 m 按 50000 mm 计 / length: 50 m read as 50000 mm\r\n";
     std::string tabs = list;
     std::string tabsExpected = expected;
     for (std::string* text : {&tabs, &tabsExpected}) {
@@ -704,7 +705,9 @@ TEST(PlantCore, EveryEncodingAndSeparatorGivesTheSameList) {
     };
     for (const auto& c : cases) {
         for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, c.input.size()}) {
-            EXPECT_EQ(Feed(c.input, piece), c.output) << c.name << ", pieces of " << piece;
+            // With every note: the metres notes are info, left out by default.
+            EXPECT_EQ(Feed(c.input, piece, {.allNotes = true}), c.output)
+                << c.name << ", pieces of " << piece;
         }
     }
 }
@@ -971,33 +974,89 @@ TEST(PlantCore, NotesTravelWithTheRows) {
         const char* notes;
     } cases[] = {
         {"800,\"1,6\",500,50000,200,5000", "result,,,5.817984,1353,5411,40,2.2,38.19719,7.5",
-         "\"speed: \"\"1,6\"\" is not wholly a number, read as 1\""},
+         "\"【警告】带速“1,6”不全是数字，按 1 计 / speed: \"\"1,6\"\" is not wholly a number, read "
+         "as "
+         "1\""},
         {"800,1.6,500,500,200,5000", "result,,,2.883117,419,1676,40,9,61.1155,3",
-         "\"length 0.5 m, under 1 m: typed in metres?; lift 5 m above length 0.5 m: a rise "
-         "steeper than 45°, beyond any troughed belt conveyor\""},
+         "\"【警告】水平投影长 0.5 m，不足 1 m：按米填写了？ / length 0.5 m, under 1 m: typed in "
+         "metres?; 提升高度 5 m 大于水平投影长 0.5 m：倾角超过 45°，没有这样的槽形带式输送机 / "
+         "lift 5 m above length 0.5 m: a rise steeper than 45°, beyond any troughed belt "
+         "conveyor\""},
         {"800,1.6,50,50000,200,5000", "result,,,6.594877,96,3833,40,2.2,611.155,7.5",
-         "\"diameter 50 mm, under 100 mm: typed in metres?\""},
+         "\"【警告】电筒直径 50 mm，不足 100 mm：按米填写了？ / diameter 50 mm, under 100 mm: "
+         "typed "
+         "in metres?\""},
+        // Info: shown here, where the working's columns are.
         {"800,1.6,500,50000,200,-50000", "result,,,-23.37787,-3397,-13588,40,2.2,61.1155,",
-         "\"motor_rating_kw empty: P ≤ 0, the belt runs downhill and the drive brakes\""},
+         "\"【提示】电机功率栏空：P ≤ 0，带向下运行，电滚制动 / motor_rating_kw empty: P ≤ 0, the "
+         "belt runs downhill and the drive brakes\""},
         {"800,1.6,500,1000000,200,700000", "result,,,419.4686,60954,243816,40,1.08,61.1155,",
-         "\"motor_rating_kw empty: P beyond 315 kW, no output of the IEC 60072-1 series covers "
-         "it\""},
+         "\"【警告】提升高度 700 m，超过 300 m，一台电滚提升不了：单位有误？ / lift 700 m, beyond "
+         "300 m, more than one motorised pulley lifts: a unit slip?; 功率 419.4686 kW，超过 IEC "
+         "60072-1 系列最大的 315 kW，无电机可配：单位有误，或需多台驱动？ / power 419.4686 kW "
+         "beyond 315 kW: no output of the IEC 60072-1 series covers it (a unit slip, or more "
+         "than one drive?)\""},
         {"800,1.6,500,50000,200,5000", "result,,,6.594877,958,3833,40,2.2,61.1155,7.5", ""},
         // Each plausibility note at its bound, and just past it.
         {"800,1.6,500,1000,200,500", "result,,,0.5891226,86,342,40,9,61.1155,0.75", ""},
         {"800,1.6,500,999,200,500", "result,,,0.588806,86,342,40,9,61.1155,0.75",
-         "\"length 0.999 m, under 1 m: typed in metres?\""},
+         "\"【警告】水平投影长 0.999 m，不足 1 m：按米填写了？ / length 0.999 m, under 1 m: typed "
+         "in "
+         "metres?\""},
         {"800,1.6,100,50000,200,5000", "result,,,6.594877,192,3833,40,2.2,305.5775,7.5", ""},
         {"800,1.6,99,50000,200,5000", "result,,,6.594877,190,3833,40,2.2,308.6641,7.5",
-         "\"diameter 99 mm, under 100 mm: typed in metres?\""},
+         "\"【警告】电筒直径 99 mm，不足 100 mm：按米填写了？ / diameter 99 mm, under 100 mm: "
+         "typed "
+         "in metres?\""},
         {"800,1.6,500,5000,200,5000", "result,,,3.88582,565,2259,40,6.6,61.1155,4", ""},
         {"800,1.6,500,5000,200,5001", "result,,,3.886365,565,2259,40,6.6,61.1155,4",
-         "\"lift 5.001 m above length 5 m: a rise steeper than 45°, beyond any troughed belt "
+         "\"【警告】提升高度 5.001 m 大于水平投影长 5 m：倾角超过 45°，没有这样的槽形带式输送机 / "
+         "lift 5.001 m above length 5 m: a rise steeper than 45°, beyond any troughed belt "
          "conveyor\""},
+        // The longest conveyor one motorised pulley drives, 1000 m, and a millimetre more.
+        {"800,1.6,500,1000000,200,0", "result,,,37.99717,5521,22086,40,1.08,61.1155,45", ""},
+        {"800,1.6,500,1000001,200,0", "result,,,37.9972,5521,22086,40,1.08,61.1155,45",
+         "\"【警告】水平投影长 1000.001 m，超过 1000 m，一台电滚驱动不了：单位有误？ / length "
+         "1000.001 m, beyond 1000 m, more than one motorised pulley drives: a unit slip?\""},
+        // The highest lift, 300 m, either way.
+        {"800,1.6,500,1000000,200,300000", "result,,,201.4849,29278,117113,40,1.08,61.1155,250",
+         ""},
+        {"800,1.6,500,1000000,200,300001", "result,,,201.4855,29278,117113,40,1.08,61.1155,250",
+         "\"【警告】提升高度 300.001 m，超过 300 m，一台电滚提升不了：单位有误？ / lift 300.001 m, "
+         "beyond 300 m, more than one motorised pulley lifts: a unit slip?\""},
+        {"800,1.6,500,1000000,200,-300000", "result,,,-125.4906,-18235,-72941,40,1.08,61.1155,",
+         "\"【提示】电机功率栏空：P ≤ 0，带向下运行，电滚制动 / motor_rating_kw empty: P ≤ 0, the "
+         "belt runs downhill and the drive brakes\""},
+        {"800,1.6,500,1000000,200,-300001", "result,,,-125.4911,-18235,-72942,40,1.08,61.1155,",
+         "\"【警告】提升高度 -300.001 m，落差超过 300 m，一台电滚承受不了：单位有误？ / lift "
+         "-300.001 m, a fall beyond 300 m, more than one motorised pulley holds: a unit slip?; "
+         "【提示】电机功率栏空：P ≤ 0，带向下运行，电滚制动 / motor_rating_kw empty: P ≤ 0, the "
+         "belt runs downhill and the drive brakes\""},
+        // The largest motor of the series, 315 kW: a power just under it and just over it.
+        {"1400,2.5,800,100000,1057,100000", "result,,,314.8196,46845,117113,85,1.8,59.6831,315",
+         ""},
+        {"1400,2.5,800,100000,1058,100000", "result,,,315.1068,46888,117220,85,1.8,59.6831,",
+         "\"【警告】功率 315.1068 kW，超过 IEC 60072-1 系列最大的 315 kW，无电机可配：单位有误，"
+         "或需多台驱动？ / power 315.1068 kW beyond 315 kW: no output of the IEC 60072-1 series "
+         "covers it (a unit slip, or more than one drive?)\""},
+        // 400 m to 500 m takes a coefficient above the band below: said, the figure kept.
+        {"800,1.6,500,399999,200,0", "result,,,18.71708,2720,10879,40,1.33,61.1155,22", ""},
+        {"800,1.6,500,400000,200,0", "result,,,18.99858,2761,11043,40,1.35,61.1155,22",
+         "\"【警告】长度系数 1.35（400–500 m）高于 300–400 m 的 1.33，500 m 起为 "
+         "1.2：功率可高于更长"
+         "的输送机 / length coefficient 1.35 for 400–500 m rises above the 1.33 of 300–400 m, and "
+         "from 500 m it is 1.2: more power than a longer conveyor\""},
+        {"800,1.6,500,499000,200,0", "result,,,23.70073,3444,13776,40,1.35,61.1155,30",
+         "\"【警告】长度系数 1.35（400–500 m）高于 300–400 m 的 1.33，500 m 起为 "
+         "1.2：功率可高于更长"
+         "的输送机 / length coefficient 1.35 for 400–500 m rises above the 1.33 of 300–400 m, and "
+         "from 500 m it is 1.2: more power than a longer conveyor\""},
+        {"800,1.6,500,500000,200,0", "result,,,21.10954,3067,12270,40,1.2,61.1155,22", ""},
         // A soft hyphen shows as nothing in a cell: it is named.
         {"800,1.6,500,50000,200,5000\xC2\xAD", "result,,,6.594877,958,3833,40,2.2,61.1155,7.5",
-         "\"lift: \"\"5000\\u00AD\"\" is not wholly a number (it holds an invisible character), "
-         "read as 5000\""},
+         "\"【警告】提升高度“5000\\u00AD”含不可见字符，不全是数字，按 5000 计 / lift: "
+         "\"\"5000\\u00AD\"\" is not wholly a number (it holds an invisible character), read as "
+         "5000\""},
     };
     for (const auto& c : cases) {
         const std::string out =
@@ -1010,11 +1069,16 @@ TEST(PlantCore, NotesTravelWithTheRows) {
         "width,speed,diameter,length_m,capacity,lift\n800,1.6,500,\xE2\x80\x8B"
         "50,200,5000\n",
         1000);
-    EXPECT_NE(out.find("length: 0 m read as \\u200B50 mm"), std::string::npos) << out;
-    EXPECT_EQ(out.find("\xE2\x80\x8B"
+    EXPECT_EQ(out.find("length: 0 m read as"), std::string::npos) << "info only when asked";
+    const std::string all = Feed(
+        "width,speed,diameter,length_m,capacity,lift\n800,1.6,500,\xE2\x80\x8B"
+        "50,200,5000\n",
+        1000, {.allNotes = true});
+    EXPECT_NE(all.find("length: 0 m read as \\u200B50 mm"), std::string::npos) << all;
+    EXPECT_EQ(all.find("\xE2\x80\x8B"
                        "50 mm"),
               std::string::npos)
-        << out;
+        << all;
 }
 
 }  // namespace

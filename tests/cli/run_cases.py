@@ -80,12 +80,32 @@ def encoded(text, encoding, mark=b""):
     return write
 
 
+def closing(file, rows, results=0, limits=0, errors=0, incomplete=0, faults=0, warned=0,
+            warnings=0, infos=0):
+    """The summary line that ends standard error after a plant list, in Chinese and English."""
+    def many(count, one, more):
+        return f"{count} {one if count == 1 else more}"
+    chinese = (f"{rows} 行：{results} 行有结果，{limits} 行超出限制，{errors} 行报错，"
+               f"{incomplete} 行参数不全，{faults} 行无法计算；{warned} 行有警告（警告 {warnings} "
+               f"条，提示 {infos} 条）")
+    english = (f"{many(rows, 'row', 'rows')}: {many(results, 'result', 'results')}, "
+               f"{many(limits, 'limit message', 'limit messages')}, "
+               f"{many(errors, 'error message', 'error messages')}, {incomplete} incomplete, "
+               f"{many(faults, 'fault', 'faults')}; {many(warned, 'row', 'rows')} with warnings "
+               f"({many(warnings, 'warning', 'warnings')}, {many(infos, 'info note', 'info notes')})")
+    return f"korvel-calc: {file}: {chinese} / {english}\n"
+
+
 UNITS_UTF8 = ("名称\t带宽(mm)\t带速\t滚筒直径\t长度(m)\t运量\t提升高度/m\r\n"
               "一号\t800\t1.6\t500\t50\t200\t5\r\n")
+UNITS_CLOSING = closing("<stdin>", 1, 1, infos=2)
 UNITS_OUT = ("\ufeff名称\t带宽(mm)\t带速\t滚筒直径\t长度(m)\t运量\t提升高度/m\toutcome\trule\t"
              "message\tpower_kw\ttorque_nm\tforce_n\tnotes\r\n"
-             "一号\t800\t1.6\t500\t50\t200\t5\tresult\t\t\t6.594877\t958\t3833\t"
-             "length: 50 m read as 50000 mm; lift: 5 m read as 5000 mm\r\n")
+             "一号\t800\t1.6\t500\t50\t200\t5\tresult\t\t\t6.594877\t958\t3833\t\r\n")
+# The info notes, shown with --notes=all: the values in metres, as millimetres.
+UNITS_ALL_OUT = UNITS_OUT.replace(
+    "\t\r\n", "\t【提示】水平投影长 50 m 按 50000 mm 计 / length: 50 m read as 50000 mm; 提升高度 5 m "
+    "按 5000 mm 计 / lift: 5 m read as 5000 mm\r\n")
 
 
 def turns_gbk(out):
@@ -119,10 +139,12 @@ def bad(name, status=2, args=None, stdin_file=None, message="", **more):
                 stdin_file=stdin_file, stderr=f"korvel-calc: {message}\n", **more)
 
 
-def good(name, args=None, stdin_file=None, stderr=""):
+def good(name, counts, args=None, stdin_file=None, stderr=""):
+    """A list computed whole: its expected output, its notes and its summary line."""
+    file = "<stdin>" if stdin_file else name + ".csv"
     return Case(name, args or ["--csv", name + ".csv"], 0,
                 stdout_file=name + ".expected.csv", stdin_file=stdin_file,
-                same_fields=True, stderr=stderr)
+                same_fields=True, stderr=stderr + closing(file, *counts))
 
 
 def usage(name, args, message):
@@ -184,7 +206,7 @@ def write_in_place(tool):
         with open(plant, "rb") as handle:
             got = handle.read()
         faults = []
-        if run.returncode != 0 or run.stderr:
+        if run.returncode != 0 or run.stderr != closing(plant, 17, 4, 11, 1, 1).encode():
             faults.append(f"status {run.returncode}, stderr {text(run.stderr)}")
         if got != want:
             faults.append("the list in place differs from examples.expected.csv:\n" +
@@ -194,6 +216,53 @@ def write_in_place(tool):
         if os.stat(plant).st_mode & 0o777 != 0o640:
             faults.append(f"mode {oct(os.stat(plant).st_mode)} , want 0o640")
         return faults
+
+
+def run_again(tool):
+    """A list run again, in place, twice and three times: the same bytes as run once."""
+    faults = []
+    with tempfile.TemporaryDirectory() as folder:
+        for extra in ([], ["--explain"]):
+            plant = os.path.join(folder, "plant.csv")
+            shutil.copy(os.path.join(DATA, "title_rows.csv"), plant)
+            once = None
+            for time in range(1, 4):
+                run = subprocess.run([tool, "--csv", plant, "-o", plant] + extra,
+                                     capture_output=True)
+                with open(plant, "rb") as handle:
+                    got = handle.read()
+                if run.returncode != 1:
+                    faults.append(f"{extra} run {time}: status {run.returncode}, {text(run.stderr)}")
+                if once is None:
+                    once = got
+                elif got != once:
+                    faults.append(f"{extra} run {time} differs from the first:\n" + diff(once, got))
+            # Without --explain again: the working's columns go, the rest is as run once.
+            if extra:
+                run = subprocess.run([tool, "--csv", plant], capture_output=True)
+                with open(os.path.join(DATA, "title_rows.expected.csv"), "rb") as handle:
+                    if run.stdout != handle.read():
+                        faults.append("--explain, then without it: not title_rows.expected.csv")
+        # A column the user added after the notes stays there, its cells with their rows.
+        plant = os.path.join(folder, "plant.csv")
+        with open(os.path.join(DATA, "title_rows.expected.csv"), "rb") as handle:
+            lines = handle.read().split(b"\n")
+        lines[2] += b",checked by"
+        lines[3] += b",Li"
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder, exist_ok=True)
+        with open(plant, "wb") as handle:
+            handle.write(b"\n".join(lines))
+        first = subprocess.run([tool, "--csv", plant], capture_output=True).stdout
+        if b"outcome,rule,message,power_kw,torque_nm,force_n,notes,checked by\n" not in first or \
+                b"result,,,8.50705,1236,4945,,Li\n" not in first:
+            faults.append("a column after the notes moved:\n" + text(first))
+        with open(plant, "wb") as handle:
+            handle.write(first)
+        second = subprocess.run([tool, "--csv", plant], capture_output=True).stdout
+        if second != first:
+            faults.append("with a column after the notes, run again:\n" + diff(first, second))
+    return faults
 
 
 def bad_list_keeps_output(tool):
@@ -563,7 +632,8 @@ GROUPS = {
              WORKED[8:], 0, stdout="电  滚  功  率 =  3.870082 (kw)\n"
                                    "电  滚  转  矩 =  562 (N·m)\n"
                                    "电滚园周驱动力 =  2249 (N)\n",
-             stderr='korvel-calc: lift: "-x" is not wholly a number, read as 0\n'),
+             stderr='korvel-calc: 【警告】提升高度“-x”不全是数字，按 0 计 / lift: "-x" is not '
+                    'wholly a number, read as 0\n'),
         Case("blank text is no empty field", ["--length", "50000", "--speed", "1.6",
              "--capacity", "200", "--lift", " 5000", "--width", "800", "--diameter", "500"], 0,
              stdout=WORKED_LINES),
@@ -590,18 +660,50 @@ GROUPS = {
              stdout="电  滚  功  率 =  2.851335 (kw)\n"
                     "电  滚  转  矩 =  66 (N·m)\n"
                     "电滚园周驱动力 =  2652 (N)\n",
-             stderr="korvel-calc: width: \"800\\u200B\" is not wholly a number (it holds an "
-                    "invisible character), read as 800\n"
-                    "korvel-calc: speed: \"1,6\" is not wholly a number, read as 1\n"
-                    "korvel-calc: length 0.5 m, under 1 m: typed in metres?\n"
-                    "korvel-calc: diameter 50 mm, under 100 mm: typed in metres?\n"
-                    "korvel-calc: lift 5 m above length 0.5 m: a rise steeper than 45°, beyond "
-                    "any troughed belt conveyor\n"),
+             stderr="korvel-calc: 【警告】带宽“800\\u200B”含不可见字符，不全是数字，按 800 计 / "
+                    "width: \"800\\u200B\" is not wholly a number (it holds an invisible "
+                    "character), read as 800\n"
+                    "korvel-calc: 【警告】带速“1,6”不全是数字，按 1 计 / speed: \"1,6\" is not "
+                    "wholly a number, read as 1\n"
+                    "korvel-calc: 【警告】水平投影长 0.5 m，不足 1 m：按米填写了？ / length 0.5 m, "
+                    "under 1 m: typed in metres?\n"
+                    "korvel-calc: 【警告】电筒直径 50 mm，不足 100 mm：按米填写了？ / diameter 50 "
+                    "mm, under 100 mm: typed in metres?\n"
+                    "korvel-calc: 【警告】提升高度 5 m 大于水平投影长 0.5 m：倾角超过 45°，没有这样"
+                    "的槽形带式输送机 / lift 5 m above length 0.5 m: a rise steeper than 45°, "
+                    "beyond any troughed belt conveyor\n"),
         Case("why no motor output, with --explain", ["--length", "50000", "--speed", "1.6",
              "--capacity", "200", "--lift", "-50000", "--width", "800", "--diameter", "500",
              "--explain"], 0, stdout_has="P = M·N + Z = -23.37787 kW",
-             stderr="korvel-calc: motor_rating_kw empty: P ≤ 0, the belt runs downhill and the "
-                    "drive brakes\n"),
+             stderr="korvel-calc: 【提示】电机功率栏空：P ≤ 0，带向下运行，电滚制动 / "
+                    "motor_rating_kw empty: P ≤ 0, the belt runs downhill and the drive brakes\n"),
+        Case("400 m to 500 m: the coefficient's rise is said, the figure kept",
+             ["--width", "800", "--speed", "1.6", "--diameter", "500", "--length", "499000",
+              "--capacity", "200", "--lift", "0"], 0,
+             stdout="电  滚  功  率 =  23.70073 (kw)\n电  滚  转  矩 =  3444 (N·m)\n"
+                    "电滚园周驱动力 =  13776 (N)\n",
+             stderr="korvel-calc: 【警告】长度系数 1.35（400–500 m）高于 300–400 m 的 1.33，500 m "
+                    "起为 1.2：功率可高于更长的输送机 / length coefficient 1.35 for 400–500 m rises "
+                    "above the 1.33 of 300–400 m, and from 500 m it is 1.2: more power than a "
+                    "longer conveyor\n"),
+        Case("500 m takes the band above, with less power and no note",
+             ["--width", "800", "--speed", "1.6", "--diameter", "500", "--length", "500000",
+              "--capacity", "200", "--lift", "0"], 0,
+             stdout="电  滚  功  率 =  21.10954 (kw)\n电  滚  转  矩 =  3067 (N·m)\n"
+                    "电滚园周驱动力 =  12270 (N)\n"),
+        Case("85 km from a metres column meant as mm, with the working", ["--width", "800",
+             "--speed", "1.6", "--diameter", "500", "--length", "85000000", "--capacity", "200",
+             "--lift", "5000", "--explain"], 0, stdout_has="P = M·N + Z = 3232.484 kW",
+             stderr="korvel-calc: 【警告】水平投影长 85000 m，超过 1000 m，一台电滚驱动不了：单位有误？ "
+                    "/ length 85000 m, beyond 1000 m, more than one motorised pulley drives: a unit "
+                    "slip?\n"
+                    "korvel-calc: 【警告】功率 3232.484 kW，超过 IEC 60072-1 系列最大的 315 kW，无电机可"
+                    "配：单位有误，或需多台驱动？ / power 3232.484 kW beyond 315 kW: no output of the "
+                    "IEC 60072-1 series covers it (a unit slip, or more than one drive?)\n"),
+        usage("--notes with another value", ["--csv", "examples.csv", "--notes=some"],
+              "--notes: some not in {warnings,all}" + HELP_HINT),
+        usage("--notes without --csv", WORKED + ["--notes=all"],
+              "--notes requires --csv" + HELP_HINT),
         usage("option without its value", ["--width"],
               "--width: 1 required TEXT missing" + HELP_HINT),
         usage("--csv with a field option", ["--csv", "examples.csv", "--width", "800"],
@@ -613,61 +715,85 @@ GROUPS = {
         help_chinese_first,
     ],
     "csv": [
-        good("examples"),
-        good("reordered", stderr="korvel-calc: reordered.csv:4: speed (field 6): \"1,6\" is "
+        good("examples", (17, 4, 11, 1, 1)),
+        good("reordered", (3, 3, 0, 0, 0, 0, 1, 1), stderr="korvel-calc: reordered.csv:4: speed (field 6): \"1,6\" is "
              "not wholly a number, read as 1\n"
              "korvel-calc: reordered.csv: 1 field was not wholly a number, each read as the "
              "number it begins with (--strict refuses them)\n"),
-        good("quoting", stderr="korvel-calc: quoting.csv:7: speed (field 2): \"1.6\"\" is not "
+        good("quoting", (8, 8, 0, 0, 0, 0, 1, 1), stderr="korvel-calc: quoting.csv:7: speed (field 2): \"1.6\"\" is not "
              "wholly a number, read as 1.6\n"
              "korvel-calc: quoting.csv: 1 field was not wholly a number, each read as the "
              "number it begins with (--strict refuses them)\n"),
-        good("decimal_commas", stderr="".join(
+        good("decimal_commas", (3, 3, 0, 0, 0, 0, 2, 4), stderr="".join(
             f"korvel-calc: decimal_commas.csv:{line}\n" for line in (
                 '2: speed (field 3): "1,6" is not wholly a number, read as 1',
                 '4: width (field 2): "800mm" is not wholly a number, read as 800',
                 '4: capacity (field 6): "200 t/h" is not wholly a number, read as 200'))
             + "korvel-calc: decimal_commas.csv: 3 fields were not wholly a number, each read "
               "as the number it begins with (--strict refuses them)\n"),
-        good("mac_line_ends"),
+        good("mac_line_ends", (3, 2, 1)),
         Case("--strict on whole numbers", ["--csv", "examples.csv", "--strict"], 0,
-             stdout_file="examples.expected.csv"),
-        good("bom_crlf"),
-        good("blank_lines"),
-        good("header_only"),
-        good("no_final_newline"),
-        good("header_aliases"),
-        good("units", stderr='korvel-calc: units.csv:4: width (field 2): "800\\u200B" is not '
+             stdout_file="examples.expected.csv", stderr=closing("examples.csv", 17, 4, 11, 1, 1)),
+        good("bom_crlf", (2, 1, 1)),
+        good("blank_lines", (2, 1, 1)),
+        good("header_only", (0,)),
+        good("no_final_newline", (1, 1)),
+        good("header_aliases", (1, 1)),
+        good("units", (3, 3, 0, 0, 0, 0, 2, 4, 6), stderr='korvel-calc: units.csv:4: width (field 2): "800\\u200B" is not '
              'wholly a number (it holds an invisible character), read as 800\n'
              'korvel-calc: units.csv: 1 field was not wholly a number, each read as the number '
              'it begins with (--strict refuses them)\n'),
-        good("gbk_note", stderr="korvel-calc: gbk_note.csv:3: read as GB18030: the first 64 KiB "
-             "are not UTF-8 (0xB3 at byte 28 of the line)\n"),
+        good("gbk_note", (2, 2), stderr="korvel-calc: gbk_note.csv:3: read as GB18030: the "
+             "first 64 KiB are not UTF-8 (0xB3 at byte 28 of the line)\n"),
         Case("a bad row among good ones", ["--csv", "row_fault.csv"], 1,
              stdout_file="row_fault.expected.csv",
              stderr="korvel-calc: row_fault.csv:3: this row has 5 fields, the header has 7\n"
                     "korvel-calc: row_fault.csv: 1 row could not be computed: each is written "
-                    "with the outcome fault and its reason\n"),
+                    "with the outcome fault and its reason\n" +
+                    closing("row_fault.csv", 3, 2, faults=1)),
         Case("a lone CR splits a row", ["--csv", "lone_cr_in_row.csv"], 1,
              stdout_file="lone_cr_in_row.expected.csv",
              stderr_has="lone_cr_in_row.csv:3: this row has 1 field, the header has 7 (a lone "
                         "CR ends a line, here unlike the header's: a CR inside a field must be "
                         "quoted)\n"),
         Case("UTF-16 LE with tabs, as spreadsheets save Unicode text", ["--csv", "-"], 0,
-             stdin_from=encoded(UNITS_UTF8, "utf-16-le", b"\xff\xfe"), stdout=UNITS_OUT),
+             stdin_from=encoded(UNITS_UTF8, "utf-16-le", b"\xff\xfe"), stdout=UNITS_OUT, stderr=UNITS_CLOSING),
         Case("UTF-16 BE with tabs", ["--csv", "-"], 0,
-             stdin_from=encoded(UNITS_UTF8, "utf-16-be", b"\xfe\xff"), stdout=UNITS_OUT),
+             stdin_from=encoded(UNITS_UTF8, "utf-16-be", b"\xfe\xff"), stdout=UNITS_OUT, stderr=UNITS_CLOSING),
         Case("GB18030 with tabs", ["--csv", "-"], 0, stdin_from=encoded(UNITS_UTF8, "gb18030"),
              stdout=UNITS_OUT, stderr="korvel-calc: <stdin>:1: read as GB18030: the first 64 KiB "
-             "are not UTF-8 (0xC3 at byte 1 of the line)\n"),
+             "are not UTF-8 (0xC3 at byte 1 of the line)\n" + UNITS_CLOSING),
         Case("UTF-8 with a mark and tabs", ["--csv", "-"], 0,
-             stdin_from=encoded(UNITS_UTF8, "utf-8", b"\xef\xbb\xbf"), stdout=UNITS_OUT),
+             stdin_from=encoded(UNITS_UTF8, "utf-8", b"\xef\xbb\xbf"), stdout=UNITS_OUT, stderr=UNITS_CLOSING),
         Case("plain UTF-8 with tabs: no mark added", ["--csv", "-"], 0,
-             stdin_from=encoded(UNITS_UTF8, "utf-8"), stdout=UNITS_OUT[1:]),
+             stdin_from=encoded(UNITS_UTF8, "utf-8"), stdout=UNITS_OUT[1:], stderr=UNITS_CLOSING),
+        Case("--notes=all adds the info notes after the warnings", ["--csv", "-", "--notes=all"],
+             0, stdin_from=encoded(UNITS_UTF8, "utf-16-le", b"\xff\xfe"), stdout=UNITS_ALL_OUT,
+             stderr=UNITS_CLOSING),
+        Case("title rows above the header, and the slips of a plant list",
+             ["--csv", "title_rows.csv"], 1, stdout_file="title_rows.expected.csv",
+             stderr="".join(f"korvel-calc: title_rows.csv:{line}\n" for line in (
+                 '5: speed (field 3): "1,6" is not wholly a number, read as 1',
+                 "7: this row has 3 fields, the header has 7",
+                 "8: this row has 9 fields, the header has 7 (the fields beyond the header's "
+                 "follow the notes column)",
+                 " 1 field was not wholly a number, each read as the number it begins with "
+                 "(--strict refuses them)",
+                 " 2 rows could not be computed: each is written with the outcome fault and its "
+                 "reason"))
+             + closing("title_rows.csv", 6, 3, 1, 0, 0, 2, 2, 6, 8)),
+        Case("a title row above a header of tabs", ["--csv", "title_tabs.csv"], 0,
+             stdout_file="title_tabs.expected.csv", stderr=closing("title_tabs.csv", 1, 1)),
+        Case("eleven rows and no header: the first is the header, and says what it lacks",
+             ["--csv", "-"], 2, stdin_from=encoded("设备清单\n" * 10 +
+                                                    "width,speed,diameter,length,capacity,lift\n",
+                                                    "utf-8"),
+             stdout="", stderr_has="<stdin>:1: the header has no columns width, speed"),
         Case("standard input", ["--csv", "-"], 0, stdin_file="examples.csv",
-             stdout_file="examples.expected.csv"),
+             stdout_file="examples.expected.csv", stderr=closing("<stdin>", 17, 4, 11, 1, 1)),
         Case("a named list while standard input is closed", ["--csv", "examples.csv"], 0,
-             stdin_closed=True, stdout_file="examples.expected.csv"),
+             stdin_closed=True, stdout_file="examples.expected.csv",
+             stderr=closing("examples.csv", 17, 4, 11, 1, 1)),
     ],
     "bad": [
         bad("bad_missing_column", message="bad_missing_column.csv:1: the header has no column "
@@ -698,10 +824,12 @@ GROUPS = {
             message="<stdin>:22: bytes that are not UTF-8 (0xE9 at byte 31 of the line); save "
                     "the list as CSV UTF-8"),
         Case("a four-byte character across the end of the first 64 KiB", ["--csv", "-"], 0,
-             stdin_from=straddling, stdout_has="x\U0001F600,result,,,6.594877,958,3833,\n"),
+             stdin_from=straddling, stdout_has="x\U0001F600,result,,,6.594877,958,3833,\n",
+             stderr=closing("<stdin>", 4, 4)),
         Case("a header-only list without a line end", ["--csv", "-"], 0,
              stdin_from=encoded("width,speed,diameter,length,capacity,lift", "utf-8"),
-             stdout="width,speed,diameter,length,capacity,lift," + HEADER_OUT + "\n"),
+             stdout="width,speed,diameter,length,capacity,lift," + HEADER_OUT + "\n",
+             stderr=closing("<stdin>", 0)),
         Case("fields beyond the header's follow Korvel's columns", ["--csv", "-"], 1,
              stdin_from=encoded("width,speed,diameter,length,capacity,lift\n"
                                 "800,1.6,500,50000,200,5000,result,\"x, y\"\n", "utf-8"),
@@ -710,12 +838,14 @@ GROUPS = {
                     "6 (the fields beyond the header's follow the notes column)\",,,,,"
                     "result,\"x, y\"\n",
              stderr_has="<stdin>:2: this row has 8 fields, the header has 6"),
-        Case("metres with an exponent beyond any int are still moved", ["--csv", "-"], 0,
+        Case("metres with an exponent beyond any int are still moved",
+             ["--csv", "-", "--notes=all"], 0,
              stdin_from=encoded("width,speed,diameter,length_m,capacity,lift\n"
                                 "800,1.6,500,1e100000,200,5000\n", "utf-8"),
              stdout="width,speed,diameter,length_m,capacity,lift," + HEADER_OUT + "\n"
                     "800,1.6,500,1e100000,200,5000,error,,输入数值超出范围,,,,"
-                    "length: inf m read as 1e100003 mm\n"),
+                    "【提示】水平投影长 inf m 按 1e100003 mm 计 / length: inf m read as 1e100003 mm\n",
+             stderr=closing("<stdin>", 1, errors=1, infos=1)),
         bad("a list that turns GBK after its first 64 KiB", args=["--csv", "-"],
             stdin_from=turns_gbk,
             message="<stdin>:3002: bytes that are not UTF-8 (0xB3 at byte 28 of the line); "
@@ -747,6 +877,48 @@ GROUPS = {
                      'as 200)'))
              + "korvel-calc: decimal_commas.csv: 3 fields are not wholly a number (--strict "
                "refuses them); nothing was written\n"),
+        bad("only some of Korvel's columns", args=["--csv", "-"],
+            stdin_from=encoded("width,speed,diameter,length,capacity,lift,outcome,notes\n"
+                               "800,1.6,500,50000,200,5000,result,\n", "utf-8"),
+            message="<stdin>:1: the header holds 2 of the columns Korvel writes (outcome, notes), "
+                    "without rule, message, power_kw, torque_nm, force_n: nothing was written; "
+                    "put them back as Korvel wrote them, or rename the columns of your own"),
+        bad("Korvel's columns out of order", args=["--csv", "-"],
+            stdin_from=encoded("width,speed,diameter,length,capacity,lift,outcome,rule,message,"
+                               "power_kw,force_n,torque_nm,notes\n", "utf-8"),
+            message="<stdin>:1: the header holds 7 of the columns Korvel writes (outcome, rule, "
+                    "message, power_kw, force_n, torque_nm, notes), not together in Korvel's "
+                    "order (outcome, rule, message, power_kw, torque_nm, force_n, notes): nothing "
+                    "was written; put them back as Korvel wrote them, or rename the columns of "
+                    "your own"),
+        bad("the working's columns in part", args=["--csv", "-"],
+            stdin_from=encoded("width,speed,diameter,length,capacity,lift,outcome,rule,message,"
+                               "power_kw,torque_nm,force_n,moving_mass_kg_m,notes\n", "utf-8"),
+            message="<stdin>:1: the header holds 8 of the columns Korvel writes (outcome, rule, "
+                    "message, power_kw, torque_nm, force_n, moving_mass_kg_m, notes), without "
+                    "length_coefficient, drum_speed_rpm, motor_rating_kw: nothing was written; "
+                    "put them back as Korvel wrote them, or rename the columns of your own"),
+        Case("Korvel's columns twice, as an earlier release left a list run again: one set, afresh",
+             ["--csv", "-"], 0,
+             stdin_from=encoded("name,width,speed,diameter,length,capacity,lift," + HEADER_OUT +
+                                "," + HEADER_OUT + "\nA,800,1.6,500,50000,200,5000,limit,10,"
+                                "此规格输送量不大于159T,,,,,result,,,8.087319,1,1,\n", "utf-8"),
+             stdout="name,width,speed,diameter,length,capacity,lift," + HEADER_OUT + "\n"
+                    "A,800,1.6,500,50000,200,5000,result,,,6.594877,958,3833,\n",
+             stderr=closing("<stdin>", 1, 1)),
+        Case("a column of the user's named notes stays, before Korvel's", ["--csv", "-"], 0,
+             stdin_from=encoded("name,notes,width,speed,diameter,length,capacity,lift,"
+                                + HEADER_OUT + "\nA,mine,800,1.6,500,50000,200,5000,limit,10,"
+                                "此规格输送量不大于159T,,,,\n", "utf-8"),
+             stdout="name,notes,width,speed,diameter,length,capacity,lift," + HEADER_OUT + "\n"
+                    "A,mine,800,1.6,500,50000,200,5000,result,,,6.594877,958,3833,\n",
+             stderr=closing("<stdin>", 1, 1)),
+        Case("one column named notes is the user's own", ["--csv", "-"], 0,
+             stdin_from=encoded("width,speed,diameter,length,capacity,lift,notes\n"
+                                "800,1.6,500,50000,200,5000,mine\n", "utf-8"),
+             stdout="width,speed,diameter,length,capacity,lift,notes," + HEADER_OUT + "\n"
+                    "800,1.6,500,50000,200,5000,mine,result,,,6.594877,958,3833,\n",
+             stderr=closing("<stdin>", 1, 1)),
         bad("--csv with an empty name", args=["--csv", ""],
             message="--csv: no file name was given (- reads standard input)"),
         bad("--csv= with nothing after it", args=["--csv="],
@@ -772,22 +944,34 @@ GROUPS = {
         Case("missing row", WORKED[:-2] + ["--explain"], 1,
              stdout_has="参数不全，请重输\n\n计算过程 working"),
         Case("plant list", ["--csv", "examples.csv", "--explain"], 0,
-             stdout_file="examples.explain.expected.csv"),
+             stdout_file="examples.explain.expected.csv",
+             stderr=closing("examples.csv", 17, 4, 11, 1, 1)),
         Case("the sample plant list of the package",
              ["--csv", os.path.join(EXAMPLES, "plant-list.csv"), "--explain"], 0,
-             stdout_file="plant-list.explain.expected.csv"),
+             stdout_file="plant-list.explain.expected.csv",
+             stderr=closing(os.path.join(EXAMPLES, "plant-list.csv"), 9, 6, 2, 0, 1, 0, 1, 1, 1)),
         Case("--explain with bad input", ["--csv", "bad_unclosed_quote.csv", "--explain"], 2,
              stdout="", stderr="korvel-calc: bad_unclosed_quote.csv:3: a quoted field is never "
              "closed\n"),
         Case("help names the flag", ["--help"], 0, stdout_has="--explain"),
+        Case("the working says where the length coefficient rises",
+             ["--width", "800", "--speed", "1.6", "--diameter", "500", "--length", "450000",
+              "--capacity", "200", "--lift", "0", "--explain"], 0,
+             stdout_has="长度系数 length coefficient  K = 1.35  (length band 400 ≤ L < 500 m)\n"
+                        "长度系数说明 length coefficient note  K = 1.35 for 400 ≤ L < 500 m rises "
+                        "above the 1.33 of 300 ≤ L < 400 m, and 500 ≤ L < 600 m takes 1.2: this "
+                        "conveyor needs more power than one a little longer; the method's table "
+                        "is kept as it is\n",
+             stderr_has="length coefficient 1.35 for 400–500 m rises above"),
         Case("a tab-separated list: the working's columns separated by tabs too",
              ["--csv", "-", "--explain"], 0, stdin_from=encoded(UNITS_UTF8, "utf-8"),
              stdout="名称\t带宽(mm)\t带速\t滚筒直径\t长度(m)\t运量\t提升高度/m\toutcome\trule\t"
                     "message\tpower_kw\ttorque_nm\tforce_n\tmoving_mass_kg_m\t"
                     "length_coefficient\tdrum_speed_rpm\tmotor_rating_kw\tnotes\r\n"
                     "一号\t800\t1.6\t500\t50\t200\t5\tresult\t\t\t6.594877\t958\t3833\t40\t"
-                    "2.2\t61.1155\t7.5\tlength: 50 m read as 50000 mm; lift: 5 m read as 5000 "
-                    "mm\r\n"),
+                    "2.2\t61.1155\t7.5\t【提示】水平投影长 50 m 按 50000 mm 计 / length: 50 m read as "
+                    "50000 mm; 提升高度 5 m 按 5000 mm 计 / lift: 5 m read as 5000 mm\r\n",
+             stderr=UNITS_CLOSING),
     ],
     "output": [
         Case("csv to a full disk", ["--csv", "examples.csv"], 2, stdout_to="full",
@@ -809,7 +993,7 @@ GROUPS = {
         Case("csv with standard output closed", ["--csv", "examples.csv"], 2, stdout_to="none",
              stderr="korvel-calc: <stdout>: cannot write: Bad file descriptor\n"),
     ],
-    "file": [write_in_place, bad_list_keeps_output, standard_output_is_the_list,
+    "file": [write_in_place, run_again, bad_list_keeps_output, standard_output_is_the_list,
              full_file_system],
     # -o onto every kind of path: straight into what is no regular file, links followed or
     # refused, owner and modes kept, synced before renamed, nothing left after a signal.
@@ -834,9 +1018,10 @@ GROUPS = {
     # README states), whatever the input's length; what cannot be held is one clear line.
     "memory": [
         Case("200 MiB of rows from a pipe in 64 MiB", ["--csv", "-"], 0, stdout_to="null",
-             stdin_from=rows(8_000_000), memory_mib=64),
+             stdin_from=rows(8_000_000), memory_mib=64,
+             stderr=closing("<stdin>", 8_000_000, 8_000_000)),
         Case("a 48 MiB row in 64 MiB plus the row", ["--csv", "-"], 0, stdout_to="null",
-             stdin_from=one_row(48 << 20), memory_mib=64 + 48),
+             stdin_from=one_row(48 << 20), memory_mib=64 + 48, stderr=closing("<stdin>", 1, 1)),
         Case("an endless row in 256 MiB", ["--csv", "/dev/zero"], 2, stdout="",
              stderr_like=r"korvel-calc: /dev/zero:1: this row does not fit in memory \(more "
                          r"than \d+ MiB read without its end\)\n", memory_mib=256),

@@ -104,7 +104,7 @@ describe('the plant list', () => {
         assert.deepEqual(table.slice(1).map((row) => row.className),
             ['outcome-result', 'outcome-fault', 'outcome-result']);
         assert.match(table[2].cells.join('|'), /this row has 5 fields, the header has 7/);
-        // A row with notes is flagged.
+        // A row with warnings is flagged (this list's notes are all warnings).
         await open(page, path.join(DATA, 'decimal_commas.csv'));
         const noted = await page.$$eval('#plant-table tbody tr', (rows) =>
             rows.map((row) => row.querySelector('.note .mark') !== null));
@@ -113,7 +113,7 @@ describe('the plant list', () => {
         assert.deepEqual(noted, notes);
         assert.ok(noted.includes(true), 'some row has a note');
         assert.match(await page.textContent('#plant-status'),
-            /\d+ 行.*\d+ rows, \d+ not computed/s);
+            /3 行：3 行有结果.*3 rows: 3 results, 0 limit messages, 0 error messages, 0 incomplete, 0 not computed, 2 with warnings/s);
         // Quoted fields (doubled quotes, separators and line ends inside) as a spreadsheet
         // reads them: Python's csv module on korvel-calc's output.
         for (const name of ['quoting.csv', 'lone_cr_in_row.csv', 'examples.csv']) {
@@ -132,6 +132,61 @@ describe('the plant list', () => {
             assert.deepEqual(cells, JSON.parse(read.stdout), name);
         }
     });
+
+    test('warnings marked, info plain, the whole note readable, title rows kept, a list run again',
+        async () => {
+            const { page } = current;
+            const list = 'XX 项目带式输送机设备清单,,,,,,\n2026-12-01,,,,,,\n' +
+                '名称,带宽,带速,滚筒直径,长度(m),输送量,提升高度(m)\n' +
+                '一号,800,1.6,500,86.5,200,5\n' +
+                '二号,800,"1,6",0.8,85000,200,6000\n' +
+                '三号,500,0.8,500,50,70,0\n' +
+                '四号,800,1.6,500,50,200,\n';
+            await withLists({ 'titled.csv': list }, async ({ 'titled.csv': file }) => {
+                const expected = calc(file, true).output;
+                const got = await open(page, file, { explain: true });
+                assert.ok(got.output.equals(expected), 'the page saves korvel-calc\'s bytes');
+                const rows = await page.$$eval('#plant-table tbody tr:not(.spacer)', (trs) =>
+                    trs.map((tr) => ({
+                        className: tr.className,
+                        marked: tr.querySelector('.note .mark') !== null,
+                        level: tr.querySelector('.note')?.classList.contains('info') ? 'info'
+                            : tr.querySelector('.note') ? 'warning' : '',
+                    })));
+                // Metres read as millimetres: info, unmarked; the slips: warnings, marked.
+                assert.deepEqual(rows, [
+                    { className: 'outcome-result', marked: false, level: 'info' },
+                    { className: 'outcome-result warned', marked: true, level: 'warning' },
+                    { className: 'outcome-limit', marked: false, level: 'info' },
+                    { className: 'outcome-missing', marked: false, level: 'info' },
+                ]);
+                // The title rows stand above the table.
+                assert.match(await page.textContent('#plant-table caption'),
+                    /^XX 项目带式输送机设备清单\n2026-12-01$/);
+                assert.match(await page.textContent('#plant-status'),
+                    /4 行：2 行有结果，1 行超出限制，0 行报错，1 行参数不全，0 行无法计算，1 行有警告.*4 rows: 2 results, 1 limit messages, 0 error messages, 1 incomplete, 0 not computed, 1 with warnings.*表头上方的 2 行原样保留/s);
+                // The second row's note, whole, below the table; its cell shows a part.
+                const read = spawnSync('python3', ['-c', 'import csv, io, json, sys; ' +
+                    'print(json.dumps(list(csv.reader(io.StringIO(sys.stdin.buffer.read()' +
+                    '.decode("utf-8-sig"), newline="")))))'], { input: expected });
+                const records = JSON.parse(read.stdout);
+                const note = records[4][records[2].indexOf('notes')];
+                assert.ok(note.length > 300 && note.includes('功率') && note.includes('diameter'),
+                    note);
+                await page.click('#plant-table tbody tr[data-row="1"] td.note');
+                await page.waitForSelector('#plant-note:not([hidden])');
+                assert.equal(await page.textContent('#plant-note'), `第 2 行 / row 2：${note}`);
+                const [cellWidth, noteWidth] = await page.$eval('#plant-table tbody tr[data-row="1"] td.note',
+                    (cell) => [cell.clientWidth, cell.scrollWidth]);
+                assert.ok(noteWidth > cellWidth, 'the cell shows only a part of it');
+                // The saved output opened again comes out the same, byte for byte.
+                const again = path.join(path.dirname(file), 'titled-korvel.csv');
+                fs.writeFileSync(again, got.output);
+                const second = await open(page, again, { explain: true });
+                assert.ok(second.output.equals(got.output), 'run again: the same bytes');
+                assert.match(await page.textContent('#plant-status'), /上次算出的列已重新写出/);
+            });
+        });
 
     test('a list dropped on the page is read like one opened', async () => {
         const { page } = current;

@@ -186,7 +186,10 @@ def run_cases(work: str, native: list[str], exe: list[str]) -> None:
     for program, copy in ((native, "native.csv"), (exe, "windows.csv")):
         shutil.copyfile(os.path.join(work, CHINESE_NAME), os.path.join(work, copy))
         done = run(program + ["--csv", copy, "-o", copy], work, None)
-        check(done.returncode == 0 and done.stderr == b"",
+        # Standard error holds the closing summary line alone.
+        check(done.returncode == 0 and done.stderr.count(b"\n") == 1 and
+              done.stderr.startswith(f"korvel-calc: {copy}: ".encode()) and
+              b" with warnings (" in done.stderr,
               f"-o {copy} in place: status {done.returncode} {done.stderr[-200:]!r}")
     with open(os.path.join(work, "native.csv"), "rb") as mine, \
             open(os.path.join(work, "windows.csv"), "rb") as theirs:
