@@ -365,7 +365,7 @@ def into_fifo(tool):
                              capture_output=True, timeout=60)
         reader.join(timeout=60)
         faults = []
-        if run.returncode != 0 or run.stderr:
+        if run.returncode != 0 or run.stderr != closing("examples.csv", 17, 4, 11, 1, 1).encode():
             faults.append(f"status {run.returncode}, stderr {text(run.stderr)}")
         if got != [read(EXAMPLES_OUT)]:
             faults.append(f"the reader got {got!r:.200}")
@@ -385,7 +385,7 @@ def into_standard_output_file(tool):
             run = subprocess.run([tool, "--csv", "examples.csv", "-o", "/dev/stdout"], cwd=DATA,
                                  stdout=handle, stderr=subprocess.PIPE, timeout=60)
         faults = []
-        if run.returncode != 0 or run.stderr:
+        if run.returncode != 0 or run.stderr != closing("examples.csv", 17, 4, 11, 1, 1).encode():
             faults.append(f"status {run.returncode}, stderr {text(run.stderr)}")
         if read(out) != read(EXAMPLES_OUT):
             faults.append("the file of standard output differs:\n" +
@@ -412,7 +412,7 @@ def through_symbolic_links(tool):
         run = subprocess.run([tool, "--csv", "link.csv", "-o", "link.csv"], cwd=work,
                              capture_output=True, timeout=60)
         faults = []
-        if run.returncode != 0 or run.stderr:
+        if run.returncode != 0 or run.stderr != closing("link.csv", 17, 4, 11, 1, 1).encode():
             faults.append(f"status {run.returncode}, stderr {text(run.stderr)}")
         if read(plant) != read(EXAMPLES_OUT):
             faults.append("the list the links name differs:\n" +
@@ -438,7 +438,7 @@ def owner_and_mode_kept(tool):
         run = subprocess.run([tool, "--csv", plant, "-o", plant], capture_output=True,
                              timeout=60)
         faults = []
-        if run.returncode != 0 or run.stderr:
+        if run.returncode != 0 or run.stderr != closing(plant, 17, 4, 11, 1, 1).encode():
             faults.append(f"status {run.returncode}, stderr {text(run.stderr)}")
         if read(plant) != read(EXAMPLES_OUT):
             faults.append("the list in place differs from examples.expected.csv")
@@ -999,12 +999,15 @@ GROUPS = {
     # refused, owner and modes kept, synced before renamed, nothing left after a signal.
     "targets": [
         Case("-o - is standard output", ["--csv", "examples.csv", "-o", "-"], 0,
-             stdout_file="examples.expected.csv"),
+             stdout_file="examples.expected.csv",
+             stderr=closing("examples.csv", 17, 4, 11, 1, 1)),
         Case("-o /dev/stdout onto a pipe", ["--csv", "examples.csv", "-o", "/dev/stdout"], 0,
-             stdout_file="examples.expected.csv"),
+             stdout_file="examples.expected.csv",
+             stderr=closing("examples.csv", 17, 4, 11, 1, 1)),
         Case("-o /dev/full", ["--csv", "examples.csv", "-o", "/dev/full"], 2, stdout="",
              stderr="korvel-calc: /dev/full: cannot write: No space left on device\n"),
-        Case("-o /dev/null", ["--csv", "examples.csv", "-o", "/dev/null"], 0, stdout=""),
+        Case("-o /dev/null", ["--csv", "examples.csv", "-o", "/dev/null"], 0, stdout="",
+             stderr=closing("examples.csv", 17, 4, 11, 1, 1)),
         Case("-o onto a folder", ["--csv", "examples.csv", "-o", "."], 2, stdout="",
              stderr="korvel-calc: .: cannot write: Is a directory\n"),
         Case("-o into a folder that is not there", ["--csv", "examples.csv", "-o",
