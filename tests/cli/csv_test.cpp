@@ -541,6 +541,7 @@ TEST(HeaderNames, ReadAsBaseNameAndUnit) {
         {"长度(km)", Field::Length, Kind::BadUnit, 0},
         {"width (in)", Field::Width, Kind::BadUnit, 0},
         {"speed (mm)", Field::Speed, Kind::BadUnit, 0},
+        {"speed (m)", Field::Speed, Kind::BadUnit, 0},  // metres only where millimetres are
         {"capacity(kg/s)", Field::Capacity, Kind::BadUnit, 0},
         {"带\u3000宽（mm）", Field::Width, Kind::Input, 0},  // an ideographic space inside
         {"length_note", Field::Width, Kind::Other, 0},
@@ -1032,6 +1033,12 @@ TEST(PlantCore, NotesTravelWithTheRows) {
         const std::string row = out.substr(out.find('\n') + 1);
         EXPECT_EQ(row, std::string(c.row) + "," + c.outcome + "," + c.notes + "\n") << c.row;
     }
+    // An empty cell in metres is missing, with no note of a conversion.
+    const std::string empty =
+        Feed("width,speed,diameter,length_m,capacity,lift\n800,1.6,500,,200,5000\n", 1000);
+    EXPECT_NE(empty.find("800,1.6,500,,200,5000,missing,,参数不全，请重输,,,,\n"),
+              std::string::npos)
+        << empty;
     // A metres note shows the field's invisible characters escaped, as every note does.
     const std::string out = Feed(
         "width,speed,diameter,length_m,capacity,lift\n800,1.6,500,\xE2\x80\x8B"
