@@ -40,6 +40,7 @@
 #include "calc/calculation.h"
 #include "calc/inputs.h"
 #include "plant/explain.h"
+#include "plant/sheet.h"
 
 namespace korvel::plant {
 
@@ -59,6 +60,9 @@ struct Options {
     // Show the info notes after the warnings in the notes column (explain shows them too).
     bool allNotes = false;
     Digits digits = Digits::Engineering;  // how the working columns are written
+    // Told of each row that gets a calculation sheet (plant/sheet.h: a result or a limit
+    // message), with its number and name from the list's columns of those names.
+    std::function<void(SheetConveyor conveyor)> sheets{};
 };
 
 // GB18030 to UTF-8, from the platform (glibc's iconv, Windows' code page 54936, a browser's
