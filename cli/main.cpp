@@ -202,8 +202,7 @@ int RunSingle(const korvel::InputTexts& texts, bool explain, bool allNotes,
     if (WriteStandardOutput(lines) != kExitResult) {
         return kExitFailure;
     }
-    const int status =
-        calculation.kind == korvel::OutcomeKind::Result ? kExitResult : kExitMessage;
+    const int status = calculation.kind == korvel::OutcomeKind::Result ? kExitResult : kExitMessage;
     if (sheets == nullptr) {
         return status;
     }
@@ -309,13 +308,12 @@ int main(int argc, char** argv) {
         app.add_option("--date", date, "with --sheets: the sheets' date (default today)")};
     sheetOptions[1]->excludes(csv);
     sheetOptions[2]->excludes(csv);
-    constexpr std::array<std::string_view, 3> kPeopleOptions = {"designer", "checker",
-                                                                "approver"};
+    constexpr std::array<std::string_view, 3> kPeopleOptions = {"designer", "checker", "approver"};
     for (std::size_t i = 0; i < kPeopleOptions.size(); ++i) {
         const std::string option(kPeopleOptions[i]);
         const std::string role(korvel::plant::kSignatureRoles[i]);
-        sheetOptions.push_back(app.add_option("--" + option, people[i],
-                                              "with --sheets: the name in the box " + role));
+        sheetOptions.push_back(
+            app.add_option("--" + option, people[i], "with --sheets: the name in the box " + role));
         sheetOptions.push_back(app.add_option("--" + option + "-date", peopleDates[i],
                                               "with --sheets: the date in the box " + role));
     }

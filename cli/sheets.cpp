@@ -13,8 +13,8 @@ std::optional<BatchError> WriteWholeFile(const std::string& path, std::string_vi
     std::string beside;
     const int fd = io::OpenBeside(path, beside);
     if (fd < 0) {
-        return BatchError{path, 0, std::string("cannot create a new file beside it: ") +
-                                       std::strerror(errno)};
+        return BatchError{
+            path, 0, std::string("cannot create a new file beside it: ") + std::strerror(errno)};
     }
     int error = WriteAll(fd, bytes);
     if (error == 0) {
@@ -30,9 +30,9 @@ std::optional<BatchError> WriteWholeFile(const std::string& path, std::string_vi
     }
     if (const int replaced = io::Replace(beside, path); replaced != 0) {
         io::Remove(beside);
-        return BatchError{path, 0,
-                          std::string("cannot put the new file in its place: ") +
-                              std::strerror(replaced)};
+        return BatchError{
+            path, 0,
+            std::string("cannot put the new file in its place: ") + std::strerror(replaced)};
     }
     return std::nullopt;
 }

@@ -18,32 +18,34 @@ namespace {
 // design institute prints; on screen each sheet shows as a sheet of paper. Every rule but the
 // page's is under .korvel-sheets, so that a page can print the sheets within itself.
 constexpr std::string_view kStyle =
-    "@page{size:A4;margin:12mm 12mm 12mm 20mm}\n"
-    ".korvel-sheets{color:#000;font:9pt/1.35 'Noto Serif CJK SC','Source Han Serif SC',"
+    "@page{size:A4;margin:8mm 10mm 8mm 20mm}\n"
+    ".korvel-sheets{color:#000;font:8.5pt/1.25 'Noto Serif CJK SC','Source Han Serif SC',"
     "'SimSun','Songti SC','AR PL UMing CN',serif}\n"
-    ".korvel-sheets .sheet{box-sizing:border-box;width:178mm;break-after:page;"
+    ".korvel-sheets .sheet{box-sizing:border-box;width:180mm;break-after:page;"
     "page-break-after:always}\n"
     ".korvel-sheets .sheet:last-child{break-after:auto;page-break-after:auto}\n"
     ".korvel-sheets table{width:100%;border-collapse:collapse;table-layout:fixed;"
     "margin:1mm 0}\n"
-    ".korvel-sheets th,.korvel-sheets td{border:0.5pt solid #000;padding:0.6mm 1.2mm;"
+    ".korvel-sheets th,.korvel-sheets td{border:0.5pt solid #000;padding:0.3mm 1.2mm;"
     "text-align:left;vertical-align:top;font-weight:normal;overflow-wrap:anywhere}\n"
     ".korvel-sheets th{background:#eee}\n"
     ".korvel-sheets .title td.head{text-align:center;font-size:15pt;font-weight:bold;"
-    "letter-spacing:0.2em;border:none;padding-bottom:1.5mm}\n"
-    ".korvel-sheets h2{font-size:10pt;margin:2.2mm 0 0.6mm}\n"
-    ".korvel-sheets p{margin:0.6mm 0}\n"
+    "letter-spacing:0.2em;border:none;padding:0 0 1mm}\n"
+    ".korvel-sheets .title small{letter-spacing:0}\n"
+    ".korvel-sheets h2{font-size:9.5pt;margin:1.2mm 0 0.3mm}\n"
+    ".korvel-sheets p{margin:0.4mm 0}\n"
     ".korvel-sheets small{font-size:7.5pt;color:#333;font-weight:normal}\n"
     ".korvel-sheets .formula{font-family:'DejaVu Sans Mono','Noto Sans Mono CJK SC',"
     "monospace;font-size:8.5pt;margin:0.6mm 0 0.6mm 4mm}\n"
     ".korvel-sheets .num{text-align:right;font-variant-numeric:tabular-nums}\n"
-    ".korvel-sheets .sign td{height:9mm}\n"
-    ".korvel-sheets ul{margin:0.6mm 0;padding-left:5mm}\n"
-    "@media screen{.korvel-sheets .sheet{margin:8mm auto;padding:12mm 12mm 12mm 20mm;"
+    ".korvel-sheets .sign td{height:7mm}\n"
+    ".korvel-sheets .notes{font-size:7pt;line-height:1.25}\n"
+    ".korvel-sheets ul{margin:0.4mm 0;padding-left:5mm}\n"
+    "@media screen{.korvel-sheets .sheet{margin:8mm auto;padding:8mm 10mm 8mm 20mm;"
     "width:210mm;min-height:297mm;background:#fff;box-shadow:0 0 3mm #888}}\n";
 
 // The most characters of a user's text a sheet prints (a project, a name): beyond that, "…".
-constexpr std::size_t kMostCharacters = 120;
+constexpr std::size_t kMostCharacters = 40;
 
 void AppendEscaped(std::string& out, std::string_view text) {
     for (const char c : text) {
@@ -160,18 +162,19 @@ class SheetWriter {
 
   private:
     void Title(std::size_t page, std::size_t pages) {
-        out_ += "<table class=\"title\"><colgroup><col style=\"width:16%\"><col "
-                "style=\"width:34%\"><col style=\"width:16%\"><col style=\"width:34%\">"
-                "</colgroup>\n";
         out_ +=
-            "<tr><td class=\"head\" colspan=\"4\">带式输送机电动滚筒计算书<br><small>Calculation "
+            "<table class=\"title\"><colgroup><col style=\"width:11%\"><col "
+            "style=\"width:17%\"><col style=\"width:11%\"><col style=\"width:35%\"><col "
+            "style=\"width:8%\"><col style=\"width:18%\"></colgroup>\n";
+        out_ +=
+            "<tr><td class=\"head\" colspan=\"6\">带式输送机电动滚筒计算书<br><small>Calculation "
             "sheet: motorised drive pulley of a belt conveyor</small></td></tr>\n";
         out_ += "<tr><th>工程名称</th><td colspan=\"3\">" + UserHtml(options_.project) +
-                "</td></tr>\n";
+                "</td><th>日期</th><td>" + UserHtml(options_.date) + "</td></tr>\n";
         out_ += "<tr><th>设备编号</th><td>" + UserHtml(conveyor_.number) +
-                "</td><th>设备名称</th><td>" + UserHtml(conveyor_.name) + "</td></tr>\n";
-        out_ += "<tr><th>日期</th><td>" + UserHtml(options_.date) + "</td><th>页次</th><td>第 " +
-                std::to_string(page) + " / " + std::to_string(pages) + " 页</td></tr>\n";
+                "</td><th>设备名称</th><td>" + UserHtml(conveyor_.name) +
+                "</td><th>页次</th><td>第 " + std::to_string(page) + " / " + std::to_string(pages) +
+                " 页</td></tr>\n";
         out_ += "</table>\n";
     }
 
@@ -223,8 +226,8 @@ class SheetWriter {
             text = "65 条规则均未触发。";
             if (rule->HasCapacityLimit()) {
                 text += "起控制作用的是第 " + std::to_string(rule->number) + " 条（" +
-                        RuleTests(*rule) + "）：输送量 Q = " +
-                        SingleToText(working_.inputs.capacity) + " t/h ≤ " +
+                        RuleTests(*rule) +
+                        "）：输送量 Q = " + SingleToText(working_.inputs.capacity) + " t/h ≤ " +
                         std::to_string(rule->capacityLimit) + " t/h。";
             }
         } else {
@@ -240,9 +243,10 @@ class SheetWriter {
         Element(out_, "p",
                 Html("按 Korvel 的电动滚筒功率计算方法（窗口、korvel-calc 与网页同一计算）："
                      "各步以双精度计算，仅 P 取单精度，T、F 由该 P 求出后取整。"));
-        out_ += "\n<div class=\"formula\">P = (G·3.6·v + Q) · K·0.03·L / 367 + H·Q / 367"
-                "&nbsp;&nbsp;kW<br>T = D·P / v · 500 · 0.93&nbsp;&nbsp;N·m<br>"
-                "F = P / v · 1000 · 0.93&nbsp;&nbsp;N</div>\n<ul>\n";
+        out_ +=
+            "\n<div class=\"formula\">P = (G·3.6·v + Q) · K·0.03·L / 367 + H·Q / 367"
+            "&nbsp;&nbsp;kW<br>T = D·P / v · 500 · 0.93&nbsp;&nbsp;N·m<br>"
+            "F = P / v · 1000 · 0.93&nbsp;&nbsp;N</div>\n<ul>\n";
         out_ += "<li>G：输送带及托辊的移动质量（kg/m），按带宽查移动质量表，所用一行 " +
                 Html(BandText(working_.massBand, "B", "mm")) +
                 "，G = " + SingleToText(drive.movingMass) + " kg/m。</li>\n";
@@ -251,17 +255,20 @@ class SheetWriter {
                                   "，K = " + SingleToText(drive.lengthCoefficient) + "。";
         if (const std::optional<CoefficientRise> rise =
                 LengthCoefficientRise(working_.inputs.length)) {
-            coefficient += "此行系数高于上一行（" + BandText(rise->below, "L", "m") + "，K = " +
-                           SingleToText(rise->below.value) + "），下一行（" +
+            coefficient += "此行系数高于上一行（" + BandText(rise->below, "L", "m") +
+                           "，K = " + SingleToText(rise->below.value) + "），下一行（" +
                            BandText(rise->above, "L", "m") + "）为 " +
-                           SingleToText(rise->above.value) + "：原表如此，此长度所需功率高于稍长者。";
+                           SingleToText(rise->above.value) +
+                           "：原表如此，此长度所需功率高于稍长者。";
         }
         out_ += "<li>" + Html(coefficient) + "</li>\n";
-        out_ += "<li>0.93：本方法假定的电动滚筒内部传动效率，只用于 T 和 F（P 经此传动损失 7% "
-                "后在滚筒表面给出的转矩与圆周力）；P 本身不乘 0.93。</li>\n";
-        out_ += "<li>P 是按本方法求得的滚筒所需功率（带动输送带、托辊与物料，克服附加阻力，"
-                "提升物料），不是电机额定功率：未含启动、过载及电机损耗的余量，电机见第六节。"
-                "</li>\n</ul>\n";
+        out_ +=
+            "<li>0.93：本方法假定的电动滚筒内部传动效率，只用于 T 和 F（P 经此传动损失 7% "
+            "后在滚筒表面给出的转矩与圆周力）；P 本身不乘 0.93。</li>\n";
+        out_ +=
+            "<li>P 是按本方法求得的滚筒所需功率（带动输送带、托辊与物料，克服附加阻力，"
+            "提升物料），不是电机额定功率：未含启动、过载及电机损耗的余量，电机见第六节。"
+            "</li>\n</ul>\n";
     }
 
     void Steps() {
@@ -271,10 +278,11 @@ class SheetWriter {
         Element(out_, "p",
                 Html("计算取值：B = " + SingleToText(in.width) + " mm，v = " +
                      SingleToText(in.speed) + " m/s，D = " + SingleToText(in.diameter) +
-                     " m，L = " + SingleToText(in.length) + " m，Q = " +
-                     SingleToText(in.capacity) + " t/h，H = " + SingleToText(in.lift) + " m"));
-        out_ += "\n<table><colgroup><col style=\"width:22%\"><col style=\"width:38%\"><col "
-                "style=\"width:26%\"><col style=\"width:14%\"></colgroup>\n";
+                     " m，L = " + SingleToText(in.length) + " m，Q = " + SingleToText(in.capacity) +
+                     " t/h，H = " + SingleToText(in.lift) + " m"));
+        out_ +=
+            "\n<table><colgroup><col style=\"width:22%\"><col style=\"width:38%\"><col "
+            "style=\"width:26%\"><col style=\"width:14%\"></colgroup>\n";
         auto row = [&](std::string_view name, std::string_view formula, const std::string& value,
                        std::string_view unit) {
             out_ += "<tr><td>" + Html(name) + "</td><td>" + Html(formula) +
@@ -287,24 +295,27 @@ class SheetWriter {
         row("提升项 Z", "Z = H·Q / 367", SevenDigits(drive.liftTerm), "kW");
         row("功率 P", "P = M·N + Z（取单精度）", SingleToText(drive.power), "kW");
         row("转矩 T", "T = D·P / v · 500 · 0.93",
-            SevenDigits(drive.torque) + " → " + Int32ToText(working_.calculation.result.torque), "N·m");
+            SevenDigits(drive.torque) + " → " + Int32ToText(working_.calculation.result.torque),
+            "N·m");
         row("圆周驱动力 F", "F = P / v · 1000 · 0.93",
             SevenDigits(drive.force) + " → " + Int32ToText(working_.calculation.result.force), "N");
         row("滚筒转速 n", "n = 60·v / (π·D)",
-            working_.drumSpeed ? SevenDigits(*working_.drumSpeed) : std::string("D = 0，无"), "r/min");
+            working_.drumSpeed ? SevenDigits(*working_.drumSpeed) : std::string("D = 0，无"),
+            "r/min");
         out_ += "</table>\n";
     }
 
     void Results() {
         const DriveResult& result = working_.calculation.result;
         Heading(out_, "五、计算结果", "Results");
-        out_ += "<table><tr><th>电滚功率 P</th><th>滚筒转矩 T</th><th>圆周驱动力 F</th>"
-                "<th>滚筒转速 n</th></tr>\n<tr><td class=\"num\">" +
-                SingleToText(result.power) + " kW</td><td class=\"num\">" +
-                Int32ToText(result.torque) + " N·m</td><td class=\"num\">" +
-                Int32ToText(result.force) + " N</td><td class=\"num\">" +
-                (working_.drumSpeed ? SevenDigits(*working_.drumSpeed) + " r/min" : std::string("—")) +
-                "</td></tr>\n</table>\n";
+        out_ +=
+            "<table><tr><th>电滚功率 P</th><th>滚筒转矩 T</th><th>圆周驱动力 F</th>"
+            "<th>滚筒转速 n</th></tr>\n<tr><td class=\"num\">" +
+            SingleToText(result.power) + " kW</td><td class=\"num\">" + Int32ToText(result.torque) +
+            " N·m</td><td class=\"num\">" + Int32ToText(result.force) +
+            " N</td><td class=\"num\">" +
+            (working_.drumSpeed ? SevenDigits(*working_.drumSpeed) + " r/min" : std::string("—")) +
+            "</td></tr>\n</table>\n";
     }
 
     void Motor() {
@@ -320,7 +331,8 @@ class SheetWriter {
         }
         const double margin = *options_.margin;
         const double needed = static_cast<double>(power) * margin;
-        std::string text = "储备系数 k = " + SevenDigits(margin) + "；P × k = " + SevenDigits(needed) + " kW。";
+        std::string text =
+            "储备系数 k = " + SevenDigits(margin) + "；P × k = " + SevenDigits(needed) + " kW。";
         const MotorRating rating = StandardMotorRating(static_cast<float>(needed));
         switch (rating.kind) {
             case RatingKind::Rated: {
@@ -328,16 +340,17 @@ class SheetWriter {
                 const double torque = static_cast<double>(in.diameter) * output /
                                       static_cast<double>(in.speed) * 500 * 0.93;
                 const double force = output / static_cast<double>(in.speed) * 1000 * 0.93;
-                text += "IEC 60072-1 系列中不小于 P × k 的最小额定功率：" +
-                        SingleToText(rating.output) + " kW（为 P 的 " +
-                        SevenDigits(output / static_cast<double>(power)) +
-                        " 倍）。在此功率下：滚筒转矩 T = D·Pm / v · 500 · 0.93 = " +
-                        Rounded(torque) + " N·m，圆周驱动力 F = Pm / v · 1000 · 0.93 = " +
-                        Rounded(force) + " N。";
+                text +=
+                    "IEC 60072-1 系列中不小于 P × k 的最小额定功率：" +
+                    SingleToText(rating.output) + " kW（为 P 的 " +
+                    SevenDigits(output / static_cast<double>(power)) +
+                    " 倍）。在此功率下：滚筒转矩 T = D·Pm / v · 500 · 0.93 = " + Rounded(torque) +
+                    " N·m，圆周驱动力 F = Pm / v · 1000 · 0.93 = " + Rounded(force) + " N。";
                 break;
             }
             case RatingKind::BeyondSeries:
-                text += "超出 IEC 60072-1 系列（最大 315 kW）：非单台电动滚筒所能驱动，需另行设计。";
+                text +=
+                    "超出 IEC 60072-1 系列（最大 315 kW）：非单台电动滚筒所能驱动，需另行设计。";
                 break;
             case RatingKind::NoPower:
                 text += "P ≤ 0：物料带动输送带（下运），电机不能由 P 选定，需按制动工况另行计算。";
@@ -369,7 +382,7 @@ class SheetWriter {
             out_ += '\n';
             return;
         }
-        out_ += "<ul>\n";
+        out_ += "<ul class=\"notes\">\n";
         for (const std::string& note : conveyor_.notes) {
             out_ += "<li>" + Html(note) + "</li>\n";
         }
@@ -377,9 +390,10 @@ class SheetWriter {
     }
 
     void Signatures() {
-        out_ += "<table class=\"sign\"><colgroup><col style=\"width:10%\"><col "
-                "style=\"width:30%\"><col style=\"width:30%\"><col style=\"width:30%\">"
-                "</colgroup>\n<tr><th></th>";
+        out_ +=
+            "<table class=\"sign\"><colgroup><col style=\"width:10%\"><col "
+            "style=\"width:30%\"><col style=\"width:30%\"><col style=\"width:30%\">"
+            "</colgroup>\n<tr><th></th>";
         for (const std::string_view role : kSignatureRoles) {
             out_ += "<th>" + Html(role) + "</th>";
         }
@@ -433,9 +447,10 @@ MarginReading ReadMargin(std::string_view text) {
                                   Shown(text) + "\" is not a number"};
     }
     if (!(read.value >= kLeastMargin && read.value <= kGreatestMargin)) {
-        return {std::nullopt, "储备系数应在 1 到 3 之间（如 1.2） / the margin must be from 1 to "
-                              "3 (such as 1.2), not " +
-                                  NumberRead(text)};
+        return {std::nullopt,
+                "储备系数应在 1 到 3 之间（如 1.2） / the margin must be from 1 to "
+                "3 (such as 1.2), not " +
+                    NumberRead(text)};
     }
     return {read.value, {}};
 }
@@ -464,7 +479,8 @@ std::string SheetBook::Document() const {
     if (!options_.project.empty()) {
         out += " " + UserHtml(options_.project);
     }
-    out += "</title>\n<style>\nbody{margin:0;background:#ddd}\n@media print{body{background:none}}\n";
+    out +=
+        "</title>\n<style>\nbody{margin:0;background:#ddd}\n@media print{body{background:none}}\n";
     out += kStyle;
     out += "</style>\n</head>\n<body>\n";
     out += Body();
