@@ -134,14 +134,12 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
     };
 
     int writeError = 0;
-    const std::unique_ptr<plant::Gb18030Converter> gb18030 = io::Gb18030();
     plant::Run run(
         options,
         [&](std::string_view bytes) {
             writeError = WriteAll(target.get(), bytes);
             return writeError == 0;
         },
-        gb18030.get(),
         [&](plant::NoticeKind kind, const plant::Report& report) {
             if (notice) {
                 notice(kind, {input.name, report.line, report.message});
