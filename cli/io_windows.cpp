@@ -18,13 +18,13 @@
 
 #include "cli/batch.h"
 #include "cli/io.h"
-#include "win/utf16.h"
+#include "platform/windows/utf16.h"
 
 namespace korvel::batch {
 namespace {
 
-using win::Narrow;
-using win::Widen;
+using platform::Narrow;
+using platform::Widen;
 
 // The status of a program that wrote to a pipe whose reader had gone: what a POSIX shell
 // reports for the Linux tool, ended there by SIGPIPE (128 + 13).

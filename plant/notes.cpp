@@ -11,6 +11,7 @@
 
 #include "calc/numbers.h"
 #include "calc/working.h"
+#include "form/characters.h"
 
 namespace korvel::plant {
 namespace {
@@ -26,12 +27,10 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-// Characters that a spreadsheet cell shows as nothing or as a blank: soft hyphen, no-break
-// and other spaces, zero-width characters and direction marks, word joiners, the
-// byte-order mark, the ideographic space.
+// Characters that a spreadsheet cell shows as nothing or as a blank: the fields' invisible
+// format characters and the blanks that are no plain space (form/characters.h).
 bool IsInvisible(std::uint32_t c) {
-    return c == 0xA0 || c == 0xAD || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
-           (c >= 0x2060 && c <= 0x2064) || c == 0x3000 || c == 0xFEFF;
+    return form::IsInvisibleOrBlankLooking(static_cast<char32_t>(c));
 }
 
 // The code point of a well-formed UTF-8 sequence at `at` and its length; length 0 for a

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "calc/panel_outcome.h"
+#include "form/panel.h"
 
 namespace korvel::ui {
 
@@ -52,8 +53,8 @@ inline constexpr double kSmoothTextPixelRatio = 1.5;
 
 // The controls' face and size when no font is set on them: the users' toolkit default,
 // which the mapping above turns into the Song stand-in.
-inline constexpr std::string_view kControlsFace = kFaceSongTi;
-inline constexpr double kControlsPointSize = 9;
+inline constexpr std::string_view kControlsFace = form::kControlsFace;
+inline constexpr double kControlsPointSize = form::kControlsPointSize;
 
 // Registers the stand-ins with Qt's font matching and sets the application's default font,
 // crisp when the screens are 1x. Call once, after the QApplication exists and before the

@@ -15,14 +15,21 @@
 #include <vector>
 
 #include "calc/calculation.h"
+#include "form/click.h"
+#include "form/control_table.h"
 #include "ui/artwork.h"
-#include "ui/control_table.h"
 #include "ui/fields.h"
 #include "ui/result_panel.h"
 #include "ui/toolkit.h"
 
 namespace korvel::ui {
 namespace {
+
+using form::ControlKind;
+using form::ControlRecord;
+using form::ControlRole;
+using form::kControls;
+using form::TwipsToPixels;
 
 // A fixed dialog: title with system menu and close box, nothing else.
 constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint |
@@ -34,8 +41,11 @@ QString ToQString(std::string_view text) {
 }
 
 const ControlRecord& RecordOf(std::string_view name) {
-    return *std::find_if(kControls.begin(), kControls.end(),
-                         [name](const ControlRecord& record) { return record.name == name; });
+    return *form::FindControl(name);
+}
+
+std::string_view NameOf(ControlRole role) {
+    return form::ControlWithRole(role).name;
 }
 
 bool TakesFocus(ControlKind kind) {
@@ -49,32 +59,33 @@ PanelOutcome FaultOutcome() {
 }
 
 MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), calculator_(&CalculateOutcome) {
-    setObjectName(ToQString(kWindowName));
-    setWindowTitle(ToQString(kWindowTitle));
+    setObjectName(ToQString(form::kWindowName));
+    setWindowTitle(ToQString(form::kWindowTitle));
     setWindowIcon(KorvelIcon());
-    setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
+    setFixedSize(TwipsToPixels(form::kClientWidthTwips), TwipsToPixels(form::kClientHeightTwips));
 
     for (const ControlRecord& record : kControls) {
         Create(record.name);
     }
-    panel_ = Find<ResultPanel>("Picture1");
-    logo_ = Find<QLabel>("Picture2");
+    panel_ = Find<ResultPanel>(NameOf(ControlRole::Panel));
+    logo_ = Find<QLabel>(NameOf(ControlRole::Logo));
     for (const FieldRecord& field : kFields) {
-        fields_[Index(field.field)] = Find<QWidget>(ControlFeeding(field.field).name);
+        fields_[Index(field.field)] = Find<QWidget>(form::ControlFeeding(field.field).name);
     }
     ApplyStacking();
     ApplyTabOrder();
 
-    connect(Find<QPushButton>("Command1"), &QPushButton::clicked, this,
+    connect(Find<QPushButton>(NameOf(ControlRole::Calculate)), &QPushButton::clicked, this,
             [this] { OnCalculateClick(); });
-    connect(Find<QPushButton>("Command2"), &QPushButton::clicked, this, [this] { OnExitClick(); });
+    connect(Find<QPushButton>(NameOf(ControlRole::Exit)), &QPushButton::clicked, this,
+            [this] { OnExitClick(); });
     // The first field to type into when the window first shows.
-    Find<QWidget>(FirstInTabOrder().name)->setFocus(Qt::OtherFocusReason);
+    Find<QWidget>(NameOf(ControlRole::FirstFocus))->setFocus(Qt::OtherFocusReason);
 }
 
 template <class Widget>
 Widget* MainWindow::Find(std::string_view name) const {
-    if (name == kWindowName) {
+    if (name == form::kWindowName) {
         return dynamic_cast<Widget*>(const_cast<MainWindow*>(this));
     }
     return dynamic_cast<Widget*>(findChild<QWidget*>(ToQString(name)));
@@ -123,13 +134,15 @@ QWidget* MainWindow::Create(std::string_view name) {
             // never completed from the list behind the user's back.
             combo->setInsertPolicy(QComboBox::NoInsert);
             combo->setCompleter(nullptr);
-            combo->setValidator(new VisibleText(combo));
+            combo->setValidator(new FieldText(0, combo));
+            KeepsWhatItIsGiven(*combo->lineEdit());
             widget = combo;
             break;
         }
         case ControlKind::TextBox: {
             auto* field = new QLineEdit(parent);
-            field->setValidator(new CharacterLimit(record.maxLength, field));
+            field->setValidator(new FieldText(record.maxLength, field));
+            KeepsWhatItIsGiven(*field);
             widget = field;
             break;
         }
@@ -161,7 +174,8 @@ QWidget* MainWindow::Create(std::string_view name) {
 }
 
 void MainWindow::ApplyStacking() {
-    for (auto name = kStackingFrontToBack.rbegin(); name != kStackingFrontToBack.rend(); ++name) {
+    for (auto name = form::kStackingFrontToBack.rbegin(); name != form::kStackingFrontToBack.rend();
+         ++name) {
         Find<QWidget>(*name)->raise();
     }
 }
@@ -182,7 +196,7 @@ void MainWindow::ApplyTabOrder() {
 }
 
 void MainWindow::Load() {
-    for (const ItemList& list : kLoadAppends) {
+    for (const form::ItemList& list : form::kLoadAppends) {
         QComboBox& combo = *Find<QComboBox>(list.combo);
         for (std::size_t i = 0; i < list.count; ++i) {
             AddItem(combo, list.items[i]);
@@ -192,25 +206,11 @@ void MainWindow::Load() {
 
 void MainWindow::OnCalculateClick() {
     PreparePanel(*panel_, *logo_);
-    // The texts stay alive for the whole calculation: InputTexts only views them.
-    std::array<std::string, kFields.size()> read;
-    std::array<std::string_view, kFields.size()> byField;
+    form::FieldTexts texts;
     for (std::size_t i = 0; i < kFields.size(); ++i) {
-        read[i] = ReadText(*fields_[i]);
-        byField[i] = read[i];
+        texts[i] = ReadText(*fields_[i]);
     }
-    const InputTexts texts = TextsOf(byField);
-    PanelOutcome outcome;
-    try {
-        outcome = calculator_(texts);
-    } catch (const std::exception&) {
-        // The calculation reports every ordinary case as an outcome; anything thrown is a
-        // fault, and the window stays open for the next try.
-        outcome = FaultOutcome();
-    } catch (...) {
-        outcome = FaultOutcome();
-    }
-    RenderOutcome(*panel_, outcome);
+    RenderOutcome(*panel_, form::OutcomeOfClick(texts, calculator_));
 }
 
 void MainWindow::OnExitClick() {

@@ -10,6 +10,7 @@
 #include "calc/fields.h"
 #include "calc/inputs.h"
 #include "calc/panel_outcome.h"
+#include "form/click.h"
 
 class QComboBox;
 class QLabel;
@@ -26,7 +27,7 @@ PanelOutcome FaultOutcome();
 class MainWindow : public QWidget {
   public:
     // The calculation a click runs: the six texts in, the one outcome out.
-    using Calculator = PanelOutcome (*)(const InputTexts&);
+    using Calculator = form::Calculator;
 
     MainWindow();
 

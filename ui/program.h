@@ -4,12 +4,14 @@
 
 #include <memory>
 
+#include "form/version.h"
+
 namespace korvel::ui {
 
 class MainWindow;
 
 inline constexpr const char* kApplicationName = "Korvel";
-inline constexpr const char* kApplicationVersion = KORVEL_VERSION;  // project(VERSION)
+inline constexpr const char* kApplicationVersion = form::kVersion.data();  // project(VERSION)
 
 // Before the QApplication exists. On Wayland a client cannot keep its window off the
 // taskbar, fix its place or centre itself, so when the user has not chosen a platform and

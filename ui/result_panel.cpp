@@ -12,7 +12,7 @@
 namespace korvel::ui {
 namespace {
 
-// The print position of the panel while the steps of one outcome run.
+// The panel's font while the lines of one outcome are placed.
 class Printer {
   public:
     Printer(const QFont& current, const QPaintDevice* device) : font_(current), device_(device) {}
@@ -27,22 +27,15 @@ class Printer {
         }
     }
 
-    void EndLine() {
-        x_ = 0;
-        y_ += Metrics().lineSpacing();
-    }
-
-    // Column n of the line, counted from 1 at the left edge.
-    void Indent(int column) {
-        if (column > 1) {
-            x_ = (column - 1) * Metrics().averageCharWidth();
-        }
-    }
-
-    void Print(std::string_view text, std::vector<PrintedLine>& lines) {
-        const QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        lines.push_back({QPointF(x_, y_), line});
-        x_ += Metrics().horizontalAdvance(line);
+    // A line of form::PlaceLines: its line at the font's line spacing, its indent in the
+    // font's average characters.
+    void Print(const form::PlacedLine& placed, std::vector<PrintedLine>& lines) const {
+        const QFontMetricsF metrics = Metrics();
+        const QString line =
+            QString::fromUtf8(placed.text.data(), static_cast<qsizetype>(placed.text.size()));
+        lines.push_back({QPointF(placed.indentColumns * metrics.averageCharWidth(),
+                                 placed.line * metrics.lineSpacing()),
+                         line});
     }
 
     const QFont& Font() const { return font_; }
@@ -51,8 +44,6 @@ class Printer {
   private:
     QFont font_;
     const QPaintDevice* device_;
-    qreal x_ = 0;
-    qreal y_ = 0;
 };
 
 // The classic two-pixel sunken border in the system's shades, whatever the style's own
@@ -78,12 +69,8 @@ PanelLayout LayOutOutcome(const PanelOutcome& outcome, const QFont& current,
     printer.SetFontFace(outcome.fontFace);
 
     PanelLayout layout;
-    for (const PrintStep& step : outcome.steps) {
-        if (step.kind == StepKind::TextLine) {
-            printer.Indent(step.indent);
-            printer.Print(step.text, layout.lines);
-        }
-        printer.EndLine();
+    for (const form::PlacedLine& placed : form::PlaceLines(outcome)) {
+        printer.Print(placed, layout.lines);
     }
     layout.font = printer.Font();
     layout.lineHeight = printer.Metrics().lineSpacing();

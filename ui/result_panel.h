@@ -14,13 +14,16 @@
 #include <vector>
 
 #include "calc/panel_outcome.h"
+#include "form/panel.h"
 
 class QPaintDevice;
 
 namespace korvel::ui {
 
-inline constexpr QRgb kPanelGround = qRgb(0, 255, 0);
-inline constexpr QRgb kPanelInk = qRgb(255, 0, 0);
+inline constexpr QRgb kPanelGround =
+    qRgb(form::kPanelGround.red, form::kPanelGround.green, form::kPanelGround.blue);
+inline constexpr QRgb kPanelInk =
+    qRgb(form::kPanelInk.red, form::kPanelInk.green, form::kPanelInk.blue);
 
 // One text line as the panel prints it: its top-left corner in the panel's inner area.
 struct PrintedLine {

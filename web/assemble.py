@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Builds the web page, one self-contained file, from the window's layout (layout.json,
-written by the layout tool from ui/control_table.h), the page's template, styles and
+written by the layout tool from the dialog's description in form/), the page's template, styles and
 scripts, the calculation module and the window's art. Everything is inlined; the page's
 Content-Security-Policy allows exactly its own inline style and scripts, the module, and
 data: images, so it can make no network request.
@@ -35,11 +35,20 @@ def csp_hash(text: str) -> str:
     return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode()).digest()).decode() + "'"
 
 
+def rgb(colour: list[int]) -> str:
+    red, green, blue = colour
+    return f"rgb({red}, {green}, {blue})"
+
+
 def control_css(layout: dict) -> str:
-    """Places, sizes, stacking and text colours of the controls, in CSS pixels."""
+    """The panel's colours and the controls' size; places, sizes, stacking and text colours
+    of the controls, in CSS pixels."""
     stacking = layout["stackingFrontToBack"]
     size = f"width: {layout['width']}px; height: {layout['height']}px;"
-    rules = [f"#{layout['name']}, #{layout['name']}-frame {{ {size} }}"]
+    rules = [f":root {{ --panel-ground: {rgb(layout['panel']['ground'])}; "
+             f"--panel-ink: {rgb(layout['panel']['ink'])}; "
+             f"--controls-size: {layout['controlsFont']['points']}pt; }}",
+             f"#{layout['name']}, #{layout['name']}-frame {{ {size} }}"]
     for control in layout["controls"]:
         name = control["name"]
         # Front to back: the first named lies on top. Labels lie on the window itself.
@@ -50,8 +59,7 @@ def control_css(layout: dict) -> str:
                      f"width: {control['width']}px; height: {control['height']}px; "
                      f"z-index: {z}; }}")
         if control["textColour"] is not None:
-            red, green, blue = control["textColour"]
-            rules.append(f"#{name} {{ color: rgb({red}, {green}, {blue}); }}")
+            rules.append(f"#{name} {{ color: {rgb(control['textColour'])}; }}")
     return "\n".join(rules) + "\n"
 
 
@@ -84,7 +92,7 @@ def control_html(control: dict, lists: dict, logo: str | None, children: str) ->
                 f'aria-expanded="false" aria-autocomplete="none" aria-controls="{name}-list">'
                 f'<button class="drop" type="button" tabindex="-1" aria-hidden="true"></button>'
                 f'<ul role="listbox" id="{name}-list" hidden>{options}</ul></div>')
-    if kind == "picture" and control["parent"] == "Form1":
+    if kind == "picture" and control["role"] == "panel":
         return (f'<div class="control" id="{name}" role="group" aria-label="计算结果"{tab}>'
                 f'<div id="{name}-lines" role="status" aria-live="polite"></div>{children}</div>')
     if kind == "picture":
@@ -159,6 +167,30 @@ def page(layout: dict, style: str, form: str, scripts: list[str], icon: str | No
     return out.replace("@SCRIPTS@", script_tags)
 
 
+# The page's scripts, in the order they run: the module's interface, the dialog's parts (each
+# one job), the plant list.
+SCRIPTS = (
+    "calculator.js",
+    "page/fit.js",
+    "page/fields.js",
+    "page/combo.js",
+    "page/panel.js",
+    "page/module.js",
+    "page/commands.js",
+    "page/tab_order.js",
+    "plant.js",
+)
+
+
+def form_script(layout: dict) -> str:
+    """What the scripts take from the dialog's description: the window's name, the control
+    of each role, the fields' invisible characters."""
+    form = {"name": layout["name"], "roles": layout["roles"], "invisible": layout["invisible"]}
+    return ("'use strict';\n// The dialog's description (form/), written by the page's build.\n"
+            f"const KorvelForm = Object.freeze({json.dumps(form, ensure_ascii=False)});\n"
+            "const KorvelPage = {};\n")
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--layout", required=True)
@@ -173,8 +205,7 @@ def main() -> int:
     style = control_css(layout) + read(os.path.join(HERE, "page.css"))
     logo = data_url("image/png", read(os.path.join(args.art, "logo.png"), "rb"))
     icon = data_url("image/svg+xml", read(os.path.join(args.art, "korvel.svg"), "rb"))
-    script = "".join(read(os.path.join(HERE, name))
-                     for name in ("calculator.js", "page.js", "plant.js"))
+    script = form_script(layout) + "".join(read(os.path.join(HERE, name)) for name in SCRIPTS)
     # Gzipped, half the size: the browser's own DecompressionStream unpacks it.
     wasm = base64.b64encode(gzip.compress(read(args.wasm, "rb"), mtime=0)).decode("ascii")
     # Not run: the script decodes the module from this block.

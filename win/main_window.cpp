@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <exception>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "calc/calculation.h"
 #include "calc/fields.h"
-#include "ui/control_table.h"
+#include "form/click.h"
+#include "form/control_table.h"
+#include "form/panel.h"
+#include "win/dialog_keys.h"
 #include "win/dpi.h"
 #include "win/gdi.h"
 #include "win/panel.h"
@@ -22,9 +22,10 @@
 namespace korvel::win {
 namespace {
 
-using ui::ControlKind;
-using ui::ControlRecord;
-using ui::kControls;
+using form::ControlKind;
+using form::ControlRecord;
+using form::ControlRole;
+using form::kControls;
 
 constexpr const wchar_t* kWindowClass = L"KorvelForm1";
 constexpr const wchar_t* kOwnerClass = L"KorvelOwner";
@@ -49,7 +50,7 @@ constexpr int kFirstControlId = 100;
 
 struct WindowState {
     HWND owner = nullptr;
-    std::array<HWND, kControls.size()> controls{};
+    ControlWindows controls{};
     Font controlsFont;
     UINT dpi = kDefaultDpi;
     bool editing = false;  // a field's text is being cleaned or cut (its change is ours)
@@ -75,21 +76,12 @@ HWND Control(const WindowState& state, std::string_view name) {
     return state.controls[IndexOf(name)];
 }
 
-bool TakesFocus(ControlKind kind) {
-    return kind != ControlKind::Label && kind != ControlKind::Frame;
+HWND Control(const WindowState& state, ControlRole role) {
+    return Control(state, form::ControlWithRole(role).name);
 }
 
-// The control row a window belongs to (a combo box's edit field belongs to the combo box),
-// or none.
-const ControlRecord* RowOf(const WindowState& state, HWND window) {
-    for (; window != nullptr; window = GetParent(window)) {
-        for (std::size_t i = 0; i < kControls.size(); ++i) {
-            if (state.controls[i] == window) {
-                return &kControls[i];
-            }
-        }
-    }
-    return nullptr;
+bool TakesFocus(ControlKind kind) {
+    return kind != ControlKind::Label && kind != ControlKind::Frame;
 }
 
 // A control's place and size in pixels in its parent window. A control inside a frame lies
@@ -99,7 +91,7 @@ const ControlRecord* RowOf(const WindowState& state, HWND window) {
 RECT PlaceOf(const ControlRecord& row, UINT dpi) {
     int left = row.left;
     int top = row.top;
-    if (row.parent != ui::kWindowName && RecordOf(row.parent).kind == ControlKind::Frame) {
+    if (row.parent != form::kWindowName && RecordOf(row.parent).kind == ControlKind::Frame) {
         left += RecordOf(row.parent).left;
         top += RecordOf(row.parent).top;
     }
@@ -132,8 +124,8 @@ void LayOutAt(HWND window, WindowState& state, const RECT* suggested) {
         SendMessageW(state.controls[i], WM_SETFONT,
                      reinterpret_cast<WPARAM>(state.controlsFont.Get()), TRUE);
     }
-    const SIZE client{TwipsToPixels(ui::kClientWidthTwips, state.dpi),
-                      TwipsToPixels(ui::kClientHeightTwips, state.dpi)};
+    const SIZE client{TwipsToPixels(form::kClientWidthTwips, state.dpi),
+                      TwipsToPixels(form::kClientHeightTwips, state.dpi)};
     const SIZE outer = WindowSizeFor(client, kWindowStyle, kWindowExStyle, state.dpi);
     if (suggested != nullptr) {
         SetWindowPos(window, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,
@@ -175,7 +167,7 @@ LRESULT CALLBACK ComboWheel(HWND combo, UINT message, WPARAM wParam, LPARAM lPar
 HWND CreateControl(HWND window, WindowState& state, std::size_t index, HINSTANCE instance) {
     const ControlRecord& row = kControls[index];
     HWND parent = window;
-    if (row.parent != ui::kWindowName && RecordOf(row.parent).kind == ControlKind::PictureBox) {
+    if (row.parent != form::kWindowName && RecordOf(row.parent).kind == ControlKind::PictureBox) {
         parent = Control(state, row.parent);
     }
     const wchar_t* windowClass = L"STATIC";
@@ -223,6 +215,11 @@ HWND CreateControl(HWND window, WindowState& state, std::size_t index, HINSTANCE
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (control != nullptr && row.kind == ControlKind::ComboBox) {
         SetWindowSubclass(control, ComboWheel, 0, 0);
+        // The edit field's own limit of UTF-16 units out of reach, so that all of a paste
+        // reaches KeepVisibleText, which drops the invisible characters before it counts.
+        SendMessageW(control, CB_LIMITTEXT, 0, 0);
+    } else if (control != nullptr && row.kind == ControlKind::TextBox) {
+        SendMessageW(control, EM_LIMITTEXT, 0, 0);
     }
     return control;
 }
@@ -237,13 +234,13 @@ void ApplyStacking(const WindowState& state) {
         SetWindowPos(control, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         above = control;
     };
-    for (std::string_view name : ui::kStackingFrontToBack) {
+    for (std::string_view name : form::kStackingFrontToBack) {
         const ControlRecord& row = RecordOf(name);
-        if (row.parent != ui::kWindowName) {
+        if (row.parent != form::kWindowName) {
             continue;
         }
         if (row.kind == ControlKind::Frame) {
-            for (std::string_view inside : ui::kStackingFrontToBack) {
+            for (std::string_view inside : form::kStackingFrontToBack) {
                 if (RecordOf(inside).parent == name) {
                     place(inside);
                 }
@@ -255,7 +252,7 @@ void ApplyStacking(const WindowState& state) {
 
 // The Load event: 23 appends, list by list, each list in its order.
 void Load(const WindowState& state) {
-    for (const ui::ItemList& list : ui::kLoadAppends) {
+    for (const form::ItemList& list : form::kLoadAppends) {
         HWND combo = Control(state, list.combo);
         for (std::size_t i = 0; i < list.count; ++i) {
             const std::wstring item = Widen(list.items[i]);
@@ -272,8 +269,9 @@ std::wstring WindowText(HWND control) {
 }
 
 // What a text box or a combo box's edit field keeps of every change, whatever made it (a
-// key, a paste, an input method, undo): no invisible format characters, and a text box no
-// more than its limit in whole characters. The caret stays where it was among what is kept.
+// key, a paste, an input method, undo): form::KeepInField, the invisible format characters
+// dropped, then a text box cut to its limit in whole characters. The caret stays where it
+// was among what is kept.
 void KeepVisibleText(WindowState& state, HWND field, const ControlRecord& row) {
     if (state.editing) {
         return;
@@ -282,17 +280,11 @@ void KeepVisibleText(WindowState& state, HWND field, const ControlRecord& row) {
     std::wstring text = WindowText(field);
     DWORD caret = 0;
     SendMessageW(field, combo ? CB_GETEDITSEL : EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
-    const std::size_t size = text.size();
-    EditedText edited = VisibleText(std::move(text), caret);
-    const bool cleaned = edited.text.size() != size;
+    const std::wstring before = text;
     bool limited = false;
-    if (row.maxLength != 0) {
-        const std::size_t before = edited.text.size();
-        edited = LimitCharacters(std::move(edited.text), edited.caret,
-                                 static_cast<std::size_t>(row.maxLength));
-        limited = edited.text.size() != before;
-    }
-    if (!cleaned && !limited) {
+    const EditedText edited = KeepInField(std::move(text), caret,
+                                          static_cast<std::size_t>(row.maxLength), limited);
+    if (edited.text == before) {
         return;
     }
     state.editing = true;
@@ -311,121 +303,13 @@ void KeepVisibleText(WindowState& state, HWND field, const ControlRecord& row) {
 
 // The Click event of Command1: one whole calculation, from the six texts to the panel.
 void OnCalculateClick(const WindowState& state) {
-    PreparePanel(Control(state, "Picture1"), Control(state, "Picture2"));
-    std::array<std::string, kFields.size()> read;
-    std::array<std::string_view, kFields.size()> byField;
+    PreparePanel(Control(state, ControlRole::Panel), Control(state, ControlRole::Logo));
+    form::FieldTexts texts;
     for (const FieldRecord& field : kFields) {
-        const std::size_t i = Index(field.field);
-        read[i] = Narrow(WindowText(Control(state, ui::ControlFeeding(field.field).name)));
-        byField[i] = read[i];
+        texts[Index(field.field)] =
+            Narrow(WindowText(Control(state, form::ControlFeeding(field.field).name)));
     }
-    PanelOutcome outcome;
-    try {
-        outcome = CalculateOutcome(TextsOf(byField));
-    } catch (const std::exception&) {
-        // The calculation reports every ordinary case as an outcome; anything thrown is a
-        // fault, and the window stays open for the next try.
-        outcome = MessageOutcome(MessageId::CalculationFault);
-    }
-    RenderOutcome(Control(state, "Picture1"), outcome);
-}
-
-// The focusable controls in the table's tab order.
-std::vector<HWND> TabOrder(const WindowState& state) {
-    std::vector<std::size_t> rows;
-    for (std::size_t i = 0; i < kControls.size(); ++i) {
-        if (TakesFocus(kControls[i].kind)) {
-            rows.push_back(i);
-        }
-    }
-    std::sort(rows.begin(), rows.end(), [](std::size_t a, std::size_t b) {
-        return kControls[a].tabIndex < kControls[b].tabIndex;
-    });
-    std::vector<HWND> order;
-    for (std::size_t i : rows) {
-        order.push_back(state.controls[i]);
-    }
-    return order;
-}
-
-void FocusControl(HWND control) {
-    SetFocus(control);
-    // As the dialog keys of Windows do: a field reached by Tab has its text selected.
-    wchar_t kind[16] = {};
-    GetClassNameW(control, kind, 16);
-    if (std::wstring_view(kind) == L"Edit") {
-        SendMessageW(control, EM_SETSEL, 0, -1);
-    } else if (std::wstring_view(kind) == L"ComboBox") {
-        SendMessageW(control, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
-    }
-}
-
-// Tab and Shift+Tab: the next control in the table's tab order that is shown and enabled
-// (the logo, once hidden, is left out).
-void MoveFocus(const WindowState& state, bool backwards) {
-    const std::vector<HWND> order = TabOrder(state);
-    const ControlRecord* current = RowOf(state, GetFocus());
-    std::size_t at = 0;
-    if (current != nullptr) {
-        at = static_cast<std::size_t>(
-            std::find(order.begin(), order.end(), Control(state, current->name)) - order.begin());
-    }
-    const std::size_t count = order.size();
-    for (std::size_t step = 1; step <= count; ++step) {
-        const std::size_t next =
-            backwards ? (at + count - step % count) % count : (at + step) % count;
-        if (IsWindowVisible(order[next]) && IsWindowEnabled(order[next])) {
-            FocusControl(order[next]);
-            return;
-        }
-    }
-}
-
-bool IsDroppedCombo(const WindowState& state, HWND focus) {
-    const ControlRecord* row = RowOf(state, focus);
-    return row != nullptr && row->kind == ControlKind::ComboBox &&
-           SendMessageW(Control(state, row->name), CB_GETDROPPEDSTATE, 0, 0) != 0;
-}
-
-// The window's keys, before a control sees them. True when the key is used up here.
-bool HandleDialogKey(HWND window, const MSG& message) {
-    WindowState* state = StateOf(window);
-    if (state == nullptr || (message.hwnd != window && !IsChild(window, message.hwnd))) {
-        return false;
-    }
-    const bool keyDown = message.message == WM_KEYDOWN;
-    const bool character = message.message == WM_CHAR;
-    if (!keyDown && !character) {
-        return false;
-    }
-    const WPARAM key = message.wParam;
-    HWND focus = GetFocus();
-    if ((keyDown && key == VK_TAB) || (character && key == L'\t')) {
-        if (keyDown && (GetKeyState(VK_CONTROL) & 0x8000) == 0 &&
-            (GetKeyState(VK_MENU) & 0x8000) == 0) {
-            if (IsDroppedCombo(*state, focus)) {
-                SendMessageW(Control(*state, RowOf(*state, focus)->name), CB_SHOWDROPDOWN, FALSE,
-                             0);
-            }
-            MoveFocus(*state, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
-        }
-        return true;
-    }
-    const bool enter = (keyDown && key == VK_RETURN) || (character && key == L'\r');
-    const bool escape = (keyDown && key == VK_ESCAPE) || (character && key == 0x1B);
-    if (!enter && !escape) {
-        return false;
-    }
-    // An open drop-down list takes Enter (pick) and Esc (close) itself.
-    if (IsDroppedCombo(*state, focus)) {
-        return false;
-    }
-    const ControlRecord* row = RowOf(*state, focus);
-    if (enter && keyDown && row != nullptr && row->kind == ControlKind::CommandButton) {
-        SendMessageW(Control(*state, row->name), BM_CLICK, 0, 0);
-    }
-    // Neither button is the default or the cancel button: in a field, nothing happens.
-    return true;
+    RenderOutcome(Control(state, ControlRole::Panel), form::OutcomeOfClick(texts));
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -448,9 +332,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             }
             const ControlRecord& row = kControls[static_cast<std::size_t>(index)];
             const UINT code = HIWORD(wParam);
-            if (row.name == "Command1" && code == BN_CLICKED) {
+            if (row.role == ControlRole::Calculate && code == BN_CLICKED) {
                 OnCalculateClick(*state);
-            } else if (row.name == "Command2" && code == BN_CLICKED) {
+            } else if (row.role == ControlRole::Exit && code == BN_CLICKED) {
                 DestroyWindow(window);
             } else if ((row.kind == ControlKind::TextBox && code == EN_UPDATE) ||
                        (row.kind == ControlKind::ComboBox && code == CBN_EDITUPDATE)) {
@@ -460,7 +344,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
         case WM_CTLCOLORSTATIC: {
             const ControlRecord* row =
-                state == nullptr ? nullptr : RowOf(*state, reinterpret_cast<HWND>(lParam));
+                state == nullptr ? nullptr : RowOf(state->controls, reinterpret_cast<HWND>(lParam));
             if (row != nullptr && row->textColour) {
                 const auto dc = reinterpret_cast<HDC>(wParam);
                 SetTextColor(
@@ -572,7 +456,7 @@ HWND CreateMainWindow(HINSTANCE instance) {
     auto* state = new WindowState;
     state->owner = CreateWindowExW(0, kOwnerClass, L"Korvel", WS_POPUP, 0, 0, 0, 0, nullptr,
                                    nullptr, instance, nullptr);
-    const std::wstring title = Widen(ui::kWindowTitle);
+    const std::wstring title = Widen(form::kWindowTitle);
     HWND window = CreateWindowExW(kWindowExStyle, kWindowClass, title.c_str(), kWindowStyle, 0, 0,
                                   0, 0, state->owner, nullptr, instance, state);
     if (window == nullptr) {
@@ -594,7 +478,7 @@ HWND CreateMainWindow(HINSTANCE instance) {
     UpdateWindow(window);
     // The first field to type into when the window first shows, also when the window is
     // activated only after this (as under a window manager).
-    state->lastFocus = Control(*state, ui::FirstInTabOrder().name);
+    state->lastFocus = Control(*state, ControlRole::FirstFocus);
     FocusControl(state->lastFocus);
     return window;
 }
@@ -612,7 +496,8 @@ int RunMessageLoop(HWND window) {
             status = 1;
             break;
         }
-        if (HandleDialogKey(window, message)) {
+        const WindowState* state = StateOf(window);
+        if (HandleDialogKey(window, state != nullptr ? &state->controls : nullptr, message)) {
             continue;
         }
         TranslateMessage(&message);

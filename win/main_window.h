@@ -1,8 +1,7 @@
-// Form1 as a native Win32 window, built from the control table ui/control_table.h (the same
-// rows as the Qt window and the page) and calling the same calculation. It lays every
-// control out from its twips at the window's DPI, again when the DPI changes, and keeps the
-// dialog's keyboard rules itself: Tab in the table's order, Enter on a focused button presses
-// it, Enter and Esc in a field do nothing.
+// Form1 as a native Win32 window, built from the description of the dialog in form/ (the
+// same control table as the Qt window and the page) and calling the same calculation. It
+// lays every control out from its twips at the window's DPI, again when the DPI changes; the
+// dialog's keyboard rules are win/dialog_keys.h.
 #pragma once
 
 #include <windows.h>

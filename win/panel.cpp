@@ -39,11 +39,10 @@ Font OutcomeFont(const PanelOutcome& outcome, UINT dpi) {
     return Font(CreateFontIndirectW(&font));
 }
 
-// Runs the print steps on the cleared panel: each step ends its line, whose height is the
-// font's (tmHeight, leading included: tmExternalLeading). The indent item n moves to column n
-// of the line, columns counted from 1 at the left edge, each as wide as the font's average
-// character, as the Qt window does. Text past the right or bottom edge is cut off there by
-// the DC's clipping to the inner area; it is never wrapped.
+// Draws the lines of form::PlaceLines on the cleared panel: a line is the font's height
+// (tmHeight, leading included: tmExternalLeading), an indent column the font's average
+// character. Text past the right or bottom edge is cut off there by the DC's clipping to the
+// inner area; it is never wrapped.
 void DrawOutcome(HDC dc, const PanelOutcome& outcome, UINT dpi) {
     const Font font = OutcomeFont(outcome, dpi);
     const Selection selected(dc, font.Get());
@@ -53,19 +52,10 @@ void DrawOutcome(HDC dc, const PanelOutcome& outcome, UINT dpi) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kPanelInk);
     SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-    int y = 0;
-    for (const PrintStep& step : outcome.steps) {
-        switch (step.kind) {
-            case StepKind::EmptyLine:
-                break;
-            case StepKind::TextLine: {
-                const int x = step.indent > 1 ? (step.indent - 1) * metrics.tmAveCharWidth : 0;
-                const std::wstring text = Widen(step.text);
-                TextOutW(dc, x, y, text.data(), static_cast<int>(text.size()));
-                break;
-            }
-        }
-        y += lineHeight;
+    for (const form::PlacedLine& placed : form::PlaceLines(outcome)) {
+        const std::wstring text = Widen(placed.text);
+        TextOutW(dc, placed.indentColumns * metrics.tmAveCharWidth, placed.line * lineHeight,
+                 text.data(), static_cast<int>(text.size()));
     }
 }
 

@@ -10,11 +10,14 @@
 #include <windows.h>
 
 #include "calc/panel_outcome.h"
+#include "form/panel.h"
 
 namespace korvel::win {
 
-inline constexpr COLORREF kPanelGround = RGB(0, 255, 0);
-inline constexpr COLORREF kPanelInk = RGB(255, 0, 0);
+inline constexpr COLORREF kPanelGround =
+    RGB(form::kPanelGround.red, form::kPanelGround.green, form::kPanelGround.blue);
+inline constexpr COLORREF kPanelInk =
+    RGB(form::kPanelInk.red, form::kPanelInk.green, form::kPanelInk.blue);
 
 inline constexpr const wchar_t* kPanelClass = L"KorvelPanel";
 inline constexpr const wchar_t* kLogoClass = L"KorvelLogo";

@@ -1,16 +1,19 @@
-// Texts between the calculation (UTF-8) and Windows (UTF-16), and what a field keeps of what
-// is typed: no invisible format characters, and a length limit in characters as the user
-// sees them (grapheme clusters, as Uniscribe finds them). The edit control's own limit
-// (EM_LIMITTEXT) counts UTF-16 units and would cut a pasted emoji in half.
+// What a field keeps of what is typed (form/field_text.h), with Windows' characters: where a
+// text's characters begin, as Uniscribe finds them (grapheme clusters). The edit control's
+// own limit (EM_LIMITTEXT) counts UTF-16 units and would cut a pasted emoji in half, or a
+// long paste before its invisible characters are gone; the window sets it out of reach.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "win/utf16.h"
+#include "platform/windows/utf16.h"
 
 namespace korvel::win {
+
+using platform::Narrow;
+using platform::Widen;
 
 // The characters of a text as the user sees them: a letter with its combining accents, a
 // flag of two regional indicators, an emoji joined by zero-width joiners is one character; a
@@ -23,16 +26,14 @@ struct EditedText {
     std::size_t caret = 0;
 };
 
-// The text without its invisible format characters (zero-width spaces and marks, bidirectional
-// embeddings, word joiners, the byte order mark), so that what a field shows is what is
-// read. A zero-width joiner between two parts of one character (a family emoji) stays; one
-// anywhere else goes. The caret stays where it was among the characters kept.
+// form::DropInvisible with Uniscribe's characters.
 EditedText VisibleText(std::wstring text, std::size_t caret);
 
-// A text cut to `limit` characters. The excess is taken off just before the caret, which is
-// the end of what was just typed or pasted, so a paste that is too long keeps its first
-// whole characters and a key pressed in a full field is refused; what is still too long
-// after that loses its end. A character is never split.
+// form::LimitCharacters with Uniscribe's characters.
 EditedText LimitCharacters(std::wstring text, std::size_t caret, std::size_t limit);
+
+// form::KeepInField with Uniscribe's characters: drop, then limit (0: none). `limited` says
+// that characters past the limit went.
+EditedText KeepInField(std::wstring text, std::size_t caret, std::size_t limit, bool& limited);
 
 }  // namespace korvel::win

@@ -137,8 +137,9 @@ QLineEdit* EditOf(const MainWindow& window, const char* name) {
 
 // The length limit of a text box in whole characters; a combo box's field has none.
 qsizetype LimitOf(const QLineEdit& field) {
-    const auto* limit = dynamic_cast<const CharacterLimit*>(field.validator());
-    return limit != nullptr ? limit->Limit() : std::numeric_limits<qsizetype>::max();
+    const auto* limit = dynamic_cast<const FieldText*>(field.validator());
+    return limit != nullptr && limit->Limit() != 0 ? limit->Limit()
+                                                   : std::numeric_limits<qsizetype>::max();
 }
 
 // The first `count` characters of a text as the user sees them: grapheme clusters.

@@ -1,5 +1,6 @@
 // The widget tests run on Qt's offscreen platform, so they need no display and never wait
-// for one. Usage: ui_tests SUITE [QTest options], SUITE one of window, panel, fonts, startup.
+// for one. Usage: ui_tests SUITE [QTest options], SUITE one of window, panel, fonts, startup,
+// cases.
 #include <QApplication>
 #include <QTest>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cases_test.h"
 #include "font_test.h"
 #include "panel_test.h"
 #include "startup_test.h"
@@ -20,7 +22,7 @@ int main(int argc, char* argv[]) {
         return korvel::ui::test::RunProgramAndEnd(1, argv, argv[2]);
     }
     if (argc < 2) {
-        std::fputs("usage: ui_tests window|panel|fonts|startup [QTest options]\n", stderr);
+        std::fputs("usage: ui_tests window|panel|fonts|startup|cases [QTest options]\n", stderr);
         return 2;
     }
     const std::string suite = argv[1];
@@ -41,6 +43,10 @@ int main(int argc, char* argv[]) {
     }
     if (suite == "fonts") {
         korvel::ui::test::FontTest test;
+        return QTest::qExec(&test, count, arguments.data());
+    }
+    if (suite == "cases") {
+        korvel::ui::test::CasesTest test;
         return QTest::qExec(&test, count, arguments.data());
     }
     if (suite == "startup") {

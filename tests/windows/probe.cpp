@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/control_table.h"
+#include "form/control_table.h"
 #include "win/text.h"
 
 namespace {
 
-using korvel::ui::ControlKind;
-using korvel::ui::kControls;
+using korvel::form::ControlKind;
+using korvel::form::kControls;
 using korvel::win::Narrow;
 
 constexpr int kFirstControlId = 100;  // as korvel.exe numbers its controls: 100 + row

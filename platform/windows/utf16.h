@@ -1,6 +1,8 @@
-// UTF-8 to UTF-16 and back with Windows' own converter, for both Windows programs: the
-// calculation and the plant-list core work in UTF-8, Windows in UTF-16. An invalid sequence
-// (a lone surrogate) becomes U+FFFD.
+// UTF-8 to UTF-16 and back with Windows' own converter, for both Windows programs (korvel.exe,
+// win/, and korvel-calc.exe, cli/io_windows.cpp), each taking it from here rather than from
+// the other's folder: the calculation and the plant-list core work in UTF-8, Windows in
+// UTF-16. An invalid sequence (a lone surrogate) becomes U+FFFD. Header-only: the two
+// programs' builds need no library for it.
 #pragma once
 
 #include <windows.h>
@@ -8,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvel::win {
+namespace korvel::platform {
 
 inline std::wstring Widen(std::string_view utf8) {
     if (utf8.empty()) {
@@ -33,4 +35,4 @@ inline std::string Narrow(std::wstring_view utf16) {
     return text;
 }
 
-}  // namespace korvel::win
+}  // namespace korvel::platform

@@ -1,6 +1,8 @@
-// The main window as data: every control's kind, parent, place, size, start text and tab
-// index, in twips (1440 to the inch), one record per control. To move or rename a control,
-// change its row here; the window is built from these rows and nothing else places a control.
+// The main window as data: every control's kind, parent, place, size, start text, tab index
+// and role, in twips (1440 to the inch), one record per control. To move or rename a control,
+// change its row here; the Qt window, the Win32 window and the page are built from these rows,
+// and none of them names a control otherwise: code finds a control by its role or by the
+// field it feeds, so a control's name ("Command1", "Text1") is written here alone.
 #pragma once
 
 #include <array>
@@ -9,8 +11,9 @@
 #include <string_view>
 
 #include "calc/fields.h"
+#include "form/version.h"
 
-namespace korvel::ui {
+namespace korvel::form {
 
 struct Rgb {
     int red;
@@ -20,8 +23,13 @@ struct Rgb {
 
 enum class ControlKind { PictureBox, CommandButton, Frame, ComboBox, TextBox, Label };
 
+// What the program does with a control besides showing it: the two buttons' clicks, the
+// panel that is drawn into, the logo that the first click hides, the field the focus is in
+// when the window first shows. Each role is held by exactly one control.
+enum class ControlRole { None, Calculate, Exit, Panel, Logo, FirstFocus };
+
 struct ControlRecord {
-    std::string_view name;  // also the Qt object name
+    std::string_view name;  // the toolkit's object name: the Qt object name, the page's id
     ControlKind kind;
     std::string_view parent;  // "Form1" or the name of a container control
     int left;                 // twips from the parent's client area
@@ -34,6 +42,7 @@ struct ControlRecord {
     std::optional<Field> feeds = {};     // the calculation's field an input control holds
     std::string_view captionedBy = {};   // the label that names that field
     std::optional<Rgb> textColour = {};  // none: the system's text colour
+    ControlRole role = ControlRole::None;
 };
 
 inline constexpr std::string_view kWindowName = "Form1";
@@ -47,21 +56,21 @@ constexpr int TwipsToPixels(int twips) {
     return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
 }
 
-inline constexpr std::string_view kAttribution = "Korvel " KORVEL_VERSION " · 电滚功率计算";
+inline constexpr std::string_view kAttribution = kAttributionLine;
 
 // clang-format off
 inline constexpr std::array<ControlRecord, 19> kControls{{
-    // name       kind                        parent    left  top   width height text                         tab max feeds, caption, colour
-    {"Picture1", ControlKind::PictureBox,    "Form1",  3600,  120, 3375, 2655, "",                          15, 0},
-    {"Picture2", ControlKind::PictureBox,    "Picture1",  0,    0, 3360, 2700, "",                          18, 0},
-    {"Command1", ControlKind::CommandButton, "Form1",  4440, 2880, 1095,  375, "计算功率",                  10, 0},
-    {"Command2", ControlKind::CommandButton, "Form1",  5640, 2880, 1095,  375, "退 出",                     11, 0},
+    // name       kind                        parent    left  top   width height text                         tab max feeds, caption, colour, role
+    {"Picture1", ControlKind::PictureBox,    "Form1",  3600,  120, 3375, 2655, "",                          15, 0, {}, {}, {}, ControlRole::Panel},
+    {"Picture2", ControlKind::PictureBox,    "Picture1",  0,    0, 3360, 2700, "",                          18, 0, {}, {}, {}, ControlRole::Logo},
+    {"Command1", ControlKind::CommandButton, "Form1",  4440, 2880, 1095,  375, "计算功率",                  10, 0, {}, {}, {}, ControlRole::Calculate},
+    {"Command2", ControlKind::CommandButton, "Form1",  5640, 2880, 1095,  375, "退 出",                     11, 0, {}, {}, {}, ControlRole::Exit},
     {"Frame2",   ControlKind::Frame,         "Form1",  4200, 2720, 2655,  615, "",                          14, 0},
     {"Frame1",   ControlKind::Frame,         "Form1",  1800,    0, 1575, 2775, "",                          13, 0},
     {"Combo2",   ControlKind::ComboBox,      "Form1",  1920,  240, 1335,  300, "",                           1, 0, Field::Width, "Label4"},
     {"Combo1",   ControlKind::ComboBox,      "Form1",  1920,  670, 1335,  300, "",                           2, 0, Field::Speed, "Label2"},
     {"Combo3",   ControlKind::ComboBox,      "Frame1",  120, 1080, 1335,  300, "",                          17, 0, Field::Diameter, "Label8"},
-    {"Text1",    ControlKind::TextBox,       "Form1",  1920, 1440, 1335,  350, "",                           0, 6, Field::Length, "Label1"},
+    {"Text1",    ControlKind::TextBox,       "Form1",  1920, 1440, 1335,  350, "",                           0, 6, Field::Length, "Label1", {}, ControlRole::FirstFocus},
     {"Text2",    ControlKind::TextBox,       "Form1",  1920, 1850, 1335,  350, "",                           3, 4, Field::Capacity, "Label3"},
     {"Text3",    ControlKind::TextBox,       "Form1",  1920, 2260, 1335,  350, "",                           4, 6, Field::Lift, "Label5"},
     {"Label4",   ControlKind::Label,         "Form1",   240,  360, 1575,  255, "带    宽 ( mm )：",           8, 0},
@@ -229,17 +238,56 @@ constexpr const ControlRecord& ControlFeeding(Field field) {
     return kControls.front();
 }
 
-// The control the focus is in when the window first shows.
-constexpr const ControlRecord& FirstInTabOrder() {
+// The control that holds a role.
+constexpr const ControlRecord& ControlWithRole(ControlRole role) {
     for (const ControlRecord& record : kControls) {
-        if (record.tabIndex == 0) {
+        if (record.role == role) {
             return record;
         }
     }
     return kControls.front();
 }
 
+// The control the focus is in when the window first shows.
+constexpr const ControlRecord& FirstInTabOrder() {
+    return ControlWithRole(ControlRole::FirstFocus);
+}
+
+constexpr const ControlRecord* FindControl(std::string_view name) {
+    for (const ControlRecord& record : kControls) {
+        if (record.name == name) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+// Each role once, on a control of a kind that can hold it; the first focus is where Tab
+// starts, the logo lies in the panel.
+constexpr bool RolesFit() {
+    for (ControlRole role : {ControlRole::Calculate, ControlRole::Exit, ControlRole::Panel,
+                             ControlRole::Logo, ControlRole::FirstFocus}) {
+        int holders = 0;
+        for (const ControlRecord& record : kControls) {
+            holders += record.role == role ? 1 : 0;
+        }
+        if (holders != 1) {
+            return false;
+        }
+    }
+    const auto kindOf = [](ControlRole role) { return ControlWithRole(role).kind; };
+    return kindOf(ControlRole::Calculate) == ControlKind::CommandButton &&
+           kindOf(ControlRole::Exit) == ControlKind::CommandButton &&
+           kindOf(ControlRole::Panel) == ControlKind::PictureBox &&
+           ControlWithRole(ControlRole::Panel).parent == kWindowName &&
+           kindOf(ControlRole::Logo) == ControlKind::PictureBox &&
+           ControlWithRole(ControlRole::Logo).parent == ControlWithRole(ControlRole::Panel).name &&
+           ControlWithRole(ControlRole::FirstFocus).tabIndex == 0 &&
+           ControlWithRole(ControlRole::FirstFocus).feeds.has_value();
+}
+
 static_assert(ParentsComeFirst());
+static_assert(RolesFit());
 static_assert(EachFieldFedOnce());
 static_assert(AllParentsKnown());
 static_assert(NamesAndTabIndexesAreUnique());
@@ -250,4 +298,4 @@ static_assert(CountOf(ControlKind::ComboBox) == kLoadAppends.size());
 static_assert(kSpeedItems.size() + kWidthItems.size() + kDiameterItems.size() == 23);
 static_assert(TwipsToPixels(kClientWidthTwips) == 479 && TwipsToPixels(kClientHeightTwips) == 224);
 
-}  // namespace korvel::ui
+}  // namespace korvel::form
