@@ -40,6 +40,11 @@ constexpr std::string_view kStyle =
     ".korvel-sheets .num{text-align:right;font-variant-numeric:tabular-nums}\n"
     ".korvel-sheets .sign td{height:7mm}\n"
     ".korvel-sheets .notes{font-size:7pt;line-height:1.25}\n"
+    ".korvel-sheets .w8{width:8%}.korvel-sheets .w10{width:10%}.korvel-sheets "
+    ".w11{width:11%}.korvel-sheets .w14{width:14%}.korvel-sheets .w17{width:17%}.korvel-sheets "
+    ".w18{width:18%}.korvel-sheets .w22{width:22%}.korvel-sheets .w26{width:26%}.korvel-sheets "
+    ".w30{width:30%}.korvel-sheets .w34{width:34%}.korvel-sheets .w35{width:35%}.korvel-sheets "
+    ".w38{width:38%}\n"
     ".korvel-sheets ul{margin:0.4mm 0;padding-left:5mm}\n"
     "@media screen{.korvel-sheets .sheet{margin:8mm auto;padding:8mm 10mm 8mm 20mm;"
     "width:210mm;min-height:297mm;background:#fff;box-shadow:0 0 3mm #888}}\n";
@@ -163,9 +168,8 @@ class SheetWriter {
   private:
     void Title(std::size_t page, std::size_t pages) {
         out_ +=
-            "<table class=\"title\"><colgroup><col style=\"width:11%\"><col "
-            "style=\"width:17%\"><col style=\"width:11%\"><col style=\"width:35%\"><col "
-            "style=\"width:8%\"><col style=\"width:18%\"></colgroup>\n";
+            "<table class=\"title\"><colgroup><col class=\"w11\"><col class=\"w17\"><col "
+            "class=\"w11\"><col class=\"w35\"><col class=\"w8\"><col class=\"w18\"></colgroup>\n";
         out_ +=
             "<tr><td class=\"head\" colspan=\"6\">带式输送机电动滚筒计算书<br><small>Calculation "
             "sheet: motorised drive pulley of a belt conveyor</small></td></tr>\n";
@@ -181,8 +185,8 @@ class SheetWriter {
     void Inputs() {
         Heading(out_, "一、输入参数", "Inputs");
         out_ +=
-            "<table><colgroup><col style=\"width:34%\"><col style=\"width:8%\"><col "
-            "style=\"width:18%\"><col style=\"width:10%\"><col style=\"width:30%\"></colgroup>\n"
+            "<table><colgroup><col class=\"w34\"><col class=\"w8\"><col class=\"w18\"><col "
+            "class=\"w10\"><col class=\"w30\"></colgroup>\n"
             "<tr><th>参数</th><th>符号</th><th>数值</th><th>单位</th><th>原文（与数值不同时）"
             "</th></tr>\n";
         for (const FieldRecord& field : kFields) {
@@ -281,8 +285,8 @@ class SheetWriter {
                      " m，L = " + SingleToText(in.length) + " m，Q = " + SingleToText(in.capacity) +
                      " t/h，H = " + SingleToText(in.lift) + " m"));
         out_ +=
-            "\n<table><colgroup><col style=\"width:22%\"><col style=\"width:38%\"><col "
-            "style=\"width:26%\"><col style=\"width:14%\"></colgroup>\n";
+            "\n<table><colgroup><col class=\"w22\"><col class=\"w38\"><col class=\"w26\"><col "
+            "class=\"w14\"></colgroup>\n";
         auto row = [&](std::string_view name, std::string_view formula, const std::string& value,
                        std::string_view unit) {
             out_ += "<tr><td>" + Html(name) + "</td><td>" + Html(formula) +
@@ -391,8 +395,8 @@ class SheetWriter {
 
     void Signatures() {
         out_ +=
-            "<table class=\"sign\"><colgroup><col style=\"width:10%\"><col "
-            "style=\"width:30%\"><col style=\"width:30%\"><col style=\"width:30%\">"
+            "<table class=\"sign\"><colgroup><col class=\"w10\"><col class=\"w30\"><col "
+            "class=\"w30\"><col class=\"w30\">"
             "</colgroup>\n<tr><th></th>";
         for (const std::string_view role : kSignatureRoles) {
             out_ += "<th>" + Html(role) + "</th>";

@@ -9,12 +9,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "calc/calculation.h"
 #include "calc/fields.h"
 #include "calc/working.h"
 #include "plant/explain.h"
 #include "plant/plant_list.h"
+#include "web/sheet_export.h"
 
 namespace {
 
@@ -50,6 +52,10 @@ const korvel::PrintStep* StepAt(int index) {
 }
 
 }  // namespace
+
+korvel::InputTexts LastWrittenTexts() {
+    return WrittenTexts();
+}
 
 #define KORVEL_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -176,12 +182,20 @@ std::unique_ptr<PlantList> plantList;
 }  // namespace
 
 // Starts a list (a run before it is dropped); `explain` appends the working's four columns
-// (and shows the info notes, as korvel-calc --explain does).
-KORVEL_EXPORT(korvel_plant_start) void korvel_plant_start(int explain) {
+// (and shows the info notes, as korvel-calc --explain does); `sheets` keeps each row's
+// calculation sheet (sheet_export.cpp).
+KORVEL_EXPORT(korvel_plant_start) void korvel_plant_start(int explain, int sheets) {
     plantList = std::make_unique<PlantList>();
     PlantList& list = *plantList;
+    ForgetListedSheets();
+    korvel::plant::Options options{.explain = explain != 0};
+    if (sheets != 0) {
+        options.sheets = [](korvel::plant::SheetConveyor conveyor) {
+            KeepListedSheet(std::move(conveyor));
+        };
+    }
     list.run = std::make_unique<korvel::plant::Run>(
-        korvel::plant::Options{.explain = explain != 0},
+        options,
         [&list](std::string_view bytes) {
             list.output += bytes;
             return true;

@@ -1,6 +1,6 @@
 // The two commands: 计算功率 clears the panel and draws the one outcome of the six texts,
 // which the calculation module (the same calc/ code as the windows') works out, with the
-// working under the dialog; 退 出 ends the page's dialog. Nothing else runs code of its own.
+// working and the calculation sheet under the dialog; 退 出 ends the page's dialog. Nothing else runs code of its own.
 'use strict';
 
 (() => {
@@ -31,6 +31,7 @@
         }
         renderOutcome(loaded.calculate(texts));
         renderWorking(loaded, new Date());
+        KorvelPage.renderSheet(loaded);
     }
 
     let pending = 0;  // presses waiting for the module, answered in order once it is there
