@@ -10,19 +10,30 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "calc/fields.h"
+#include "form/control_table.h"
 #include "ui/main_window.h"
 #include "ui/program.h"
 #include "ui/qt_messages.h"
 
 namespace {
 
-void Pick(korvel::ui::MainWindow& window, const char* combo, const char* item) {
-    auto* box = window.findChild<QComboBox*>(QString::fromLatin1(combo));
+QString NameOf(std::string_view name) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// The control that holds the field, found through the control table.
+QString ControlOf(korvel::Field field) {
+    return NameOf(korvel::form::ControlFeeding(field).name);
+}
+
+void Pick(korvel::ui::MainWindow& window, korvel::Field field, const char* item) {
+    auto* box = window.findChild<QComboBox*>(ControlOf(field));
     box->setCurrentIndex(box->findText(QString::fromLatin1(item)));
 }
 
-void Type(korvel::ui::MainWindow& window, const char* field, const char* text) {
-    window.findChild<QLineEdit*>(QString::fromLatin1(field))->setText(QString::fromLatin1(text));
+void Type(korvel::ui::MainWindow& window, korvel::Field field, const char* text) {
+    window.findChild<QLineEdit*>(ControlOf(field))->setText(QString::fromLatin1(text));
 }
 
 }  // namespace
@@ -41,13 +52,16 @@ int main(int argc, char* argv[]) {
     const auto window = korvel::ui::CreateMainWindow();
     korvel::ui::ShowMainWindow(*window);
 
-    Pick(*window, "Combo2", "800");
-    Pick(*window, "Combo1", "1.6");
-    Pick(*window, "Combo3", "500");
-    Type(*window, "Text1", "50000");
-    Type(*window, "Text2", "200");
-    Type(*window, "Text3", "5000");
-    window->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    using korvel::Field;
+    Pick(*window, Field::Width, "800");
+    Pick(*window, Field::Speed, "1.6");
+    Pick(*window, Field::Diameter, "500");
+    Type(*window, Field::Length, "50000");
+    Type(*window, Field::Capacity, "200");
+    Type(*window, Field::Lift, "5000");
+    const std::string_view calculate =
+        korvel::form::ControlWithRole(korvel::form::ControlRole::Calculate).name;
+    window->findChild<QPushButton*>(NameOf(calculate))->click();
 
     if (!window->grab().save(QString::fromLocal8Bit(path), "PNG")) {
         std::fprintf(stderr, "korvel-snapshot: cannot write %s\n", path);

@@ -12,6 +12,19 @@ bool IsInvisibleUnit(char16_t unit) {
     return IsInvisibleFormatCharacter(unit);
 }
 
+// Whether the joiner at `at` lies inside a character (between the people of a family emoji),
+// decided from the text around it: the grapheme rules look no further than a character's own
+// units, so a long paste costs no more per joiner than a short one, whatever the toolkit's
+// breaker costs on a long text.
+bool JoinsWithinACharacter(std::u16string_view text, std::size_t at,
+                           const CharacterStarts& starts) {
+    constexpr std::size_t kAround = 64;
+    const std::size_t from = at > kAround ? at - kAround : 0;
+    const std::size_t to = std::min(text.size(), at + 1 + kAround);
+    const std::vector<std::size_t> local = starts(text.substr(from, to - from));
+    return !std::binary_search(local.begin(), local.end(), at + 1 - from);
+}
+
 }  // namespace
 
 std::size_t CountCharacters(std::u16string_view text, const CharacterStarts& starts) {
@@ -23,15 +36,14 @@ EditedText DropInvisible(std::u16string text, std::size_t caret, const Character
     // Each round can leave a joiner that was inside a character at the edge of one (its
     // neighbour was invisible too); rounds go on until nothing more goes.
     while (std::any_of(text.begin(), text.end(), IsInvisibleUnit)) {
-        const std::vector<std::size_t> boundaries = starts(text);
-        const auto joinsWithinACharacter = [&boundaries](std::size_t i) {
-            return !std::binary_search(boundaries.begin(), boundaries.end(), i + 1);
-        };
+        // Judged on the text as it stands at the start of the round.
+        const std::u16string before = text;
         const std::size_t start = cursor;
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char16_t unit = text[i];
-            if (IsInvisibleUnit(unit) && !(unit == kZeroWidthJoiner && joinsWithinACharacter(i))) {
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            const char16_t unit = before[i];
+            if (IsInvisibleUnit(unit) &&
+                !(unit == kZeroWidthJoiner && JoinsWithinACharacter(before, i, starts))) {
                 cursor -= i < start ? 1 : 0;
             } else {
                 text[kept++] = unit;
@@ -47,9 +59,12 @@ EditedText DropInvisible(std::u16string text, std::size_t caret, const Character
 
 EditedText LimitCharacters(std::u16string text, std::size_t caret, std::size_t limit,
                            const CharacterStarts& starts) {
+    const std::size_t at = std::min(caret, text.size());
+    if (text.size() <= limit) {
+        return {std::move(text), at};  // no more characters than units
+    }
     std::vector<std::size_t> boundaries = starts(text);
     const std::size_t count = boundaries.size() - 1;
-    const std::size_t at = std::min(caret, text.size());
     if (count <= limit) {
         return {std::move(text), at};
     }

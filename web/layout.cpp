@@ -128,7 +128,8 @@ int main() {
         json += i + 1 < form::kControls.size() ? ",\n" : "\n";
     }
     json += "  ],\n  \"stackingFrontToBack\": " +
-            QuotedList(form::kStackingFrontToBack.data(), form::kStackingFrontToBack.size()) + ",\n";
+            QuotedList(form::kStackingFrontToBack.data(), form::kStackingFrontToBack.size()) +
+            ",\n";
     json += "  \"lists\": {";
     for (std::size_t i = 0; i < form::kLoadAppends.size(); ++i) {
         const form::ItemList& list = form::kLoadAppends[i];
@@ -158,8 +159,8 @@ int main() {
     json += "},\n  \"invisible\": [";
     for (std::size_t i = 0; i < form::kInvisibleFormatCharacters.size(); ++i) {
         const form::CodePointRange& range = form::kInvisibleFormatCharacters[i];
-        json += (i > 0 ? ", [" : "[") + std::to_string(static_cast<unsigned>(range.first)) +
-                ", " + std::to_string(static_cast<unsigned>(range.last)) + "]";
+        json += (i > 0 ? ", [" : "[") + std::to_string(static_cast<unsigned>(range.first)) + ", " +
+                std::to_string(static_cast<unsigned>(range.last)) + "]";
     }
     json += "],\n  \"panel\": {\"ground\": " + Colour(form::kPanelGround) +
             ", \"ink\": " + Colour(form::kPanelInk) + "},\n";

@@ -164,6 +164,48 @@ LRESULT CALLBACK ComboWheel(HWND combo, UINT message, WPARAM wParam, LPARAM lPar
     return DefSubclassProc(combo, message, wParam, lParam);
 }
 
+std::wstring WindowText(HWND control) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    const int length = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return text;
+}
+
+// A paste into a field goes through form::KeepInField before the edit control holds any of
+// it: what is kept replaces the selection, so a paste of 300,000 zero-width spaces and "800"
+// puts "800" in the field at once (an edit control holding the whole paste first would take
+// minutes under wine). Any other change is kept by KeepVisibleText after the fact.
+LRESULT CALLBACK FieldPaste(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                            DWORD_PTR limit) {
+    if (message != WM_PASTE || !IsClipboardFormatAvailable(CF_UNICODETEXT) ||
+        !OpenClipboard(edit)) {
+        return DefSubclassProc(edit, message, wParam, lParam);
+    }
+    std::wstring pasted;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+            pasted = units;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    std::wstring text = WindowText(edit);
+    start = std::min<DWORD>(start, static_cast<DWORD>(text.size()));
+    end = std::clamp<DWORD>(end, start, static_cast<DWORD>(text.size()));
+    text.replace(start, end - start, pasted);
+    bool limited = false;
+    const EditedText kept = KeepInField(std::move(text), start + pasted.size(), limit, limited);
+    SetWindowTextW(edit, kept.text.c_str());
+    SendMessageW(edit, EM_SETSEL, kept.caret, static_cast<LPARAM>(kept.caret));
+    if (limited) {
+        MessageBeep(MB_OK);
+    }
+    return 0;
+}
+
 HWND CreateControl(HWND window, WindowState& state, std::size_t index, HINSTANCE instance) {
     const ControlRecord& row = kControls[index];
     HWND parent = window;
@@ -218,8 +260,10 @@ HWND CreateControl(HWND window, WindowState& state, std::size_t index, HINSTANCE
         // The edit field's own limit of UTF-16 units out of reach, so that all of a paste
         // reaches KeepVisibleText, which drops the invisible characters before it counts.
         SendMessageW(control, CB_LIMITTEXT, 0, 0);
+        SetWindowSubclass(FindWindowExW(control, nullptr, L"Edit", nullptr), FieldPaste, 0, 0);
     } else if (control != nullptr && row.kind == ControlKind::TextBox) {
         SendMessageW(control, EM_LIMITTEXT, 0, 0);
+        SetWindowSubclass(control, FieldPaste, 0, static_cast<DWORD_PTR>(row.maxLength));
     }
     return control;
 }
@@ -261,13 +305,6 @@ void Load(const WindowState& state) {
     }
 }
 
-std::wstring WindowText(HWND control) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    const int length = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max(length, 0)));
-    return text;
-}
-
 // What a text box or a combo box's edit field keeps of every change, whatever made it (a
 // key, a paste, an input method, undo): form::KeepInField, the invisible format characters
 // dropped, then a text box cut to its limit in whole characters. The caret stays where it
@@ -282,8 +319,8 @@ void KeepVisibleText(WindowState& state, HWND field, const ControlRecord& row) {
     SendMessageW(field, combo ? CB_GETEDITSEL : EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
     const std::wstring before = text;
     bool limited = false;
-    const EditedText edited = KeepInField(std::move(text), caret,
-                                          static_cast<std::size_t>(row.maxLength), limited);
+    const EditedText edited =
+        KeepInField(std::move(text), caret, static_cast<std::size_t>(row.maxLength), limited);
     if (edited.text == before) {
         return;
     }

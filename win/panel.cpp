@@ -166,6 +166,7 @@ void PreparePanel(HWND panel, HWND logo) {
     if (PanelState* state = StateOf<PanelState>(panel)) {
         state->kept.reset();
     }
+    SetWindowTextW(panel, L"");
     InvalidateRect(panel, nullptr, FALSE);
 }
 
@@ -173,6 +174,16 @@ void RenderOutcome(HWND panel, const PanelOutcome& outcome) {
     if (PanelState* state = StateOf<PanelState>(panel)) {
         state->kept = outcome;
     }
+    // The lines as the panel's window text too: what a screen reader reads out, and what
+    // another program (the tests' probe) can ask of the panel.
+    std::string lines;
+    for (const form::PlacedLine& placed : form::PlaceLines(outcome)) {
+        if (!lines.empty()) {
+            lines += '\n';
+        }
+        lines.append(placed.text);
+    }
+    SetWindowTextW(panel, Widen(lines).c_str());
     InvalidateRect(panel, nullptr, FALSE);
     UpdateWindow(panel);
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "form/characters.h"
 #include "form/field_text.h"
 
 namespace korvel::win {
@@ -22,7 +23,7 @@ bool IsLow(wchar_t unit) {
 
 // Where the characters (grapheme clusters) of a text start, in UTF-16 units, as Uniscribe
 // finds them, ending with the text's size. Should Uniscribe fail, each code point is one.
-std::vector<std::size_t> ClusterBoundaries(std::wstring_view text) {
+std::vector<std::size_t> UniscribeBoundaries(std::wstring_view text) {
     const std::size_t size = text.size();
     std::vector<char> starts(size, 1);
     if (size > 0 && size < static_cast<std::size_t>(INT_MAX) - 2) {
@@ -54,6 +55,40 @@ std::vector<std::size_t> ClusterBoundaries(std::wstring_view text) {
         }
     }
     boundaries.push_back(size);
+    return boundaries;
+}
+
+// Places where every text has a character boundary, whatever surrounds them: between two
+// ASCII characters other than CR LF, and on both sides of an invisible format character
+// that is a control to the grapheme rules (all but the joiner and the non-joiner).
+bool AlwaysBreaksBefore(std::wstring_view text, std::size_t at) {
+    const wchar_t before = text[at - 1];
+    const wchar_t after = text[at];
+    const auto control = [](wchar_t unit) {
+        return form::IsInvisibleFormatCharacter(unit) && unit != 0x200C && unit != 0x200D;
+    };
+    return (before < 0x80 && after < 0x80 && !(before == L'\r' && after == L'\n')) ||
+           control(before) || control(after);
+}
+
+// Uniscribe a piece at a time: wine's takes time that grows with the square of a text's
+// length (a minute for a paste of 300,000 characters), so a long text goes in pieces of a
+// few hundred units, cut where every text has a boundary.
+std::vector<std::size_t> ClusterBoundaries(std::wstring_view text) {
+    constexpr std::size_t kPiece = 256;
+    std::vector<std::size_t> boundaries;
+    std::size_t from = 0;
+    for (std::size_t at = 1; at <= text.size(); ++at) {
+        if (at == text.size() || (at - from >= kPiece && AlwaysBreaksBefore(text, at))) {
+            const std::vector<std::size_t> piece =
+                UniscribeBoundaries(text.substr(from, at - from));
+            for (std::size_t k = 0; k + 1 < piece.size(); ++k) {
+                boundaries.push_back(from + piece[k]);
+            }
+            from = at;
+        }
+    }
+    boundaries.push_back(text.size());
     return boundaries;
 }
 

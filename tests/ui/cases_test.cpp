@@ -123,16 +123,16 @@ void CasesTest::dialogCases() {
             commit.setCommitString(TextOf(step["text"]));
             QApplication::sendEvent(field, &commit);
         } else if (action == "key") {
-            QTest::keyClick(field, step["key"].toString() == "Enter" ? Qt::Key_Return
-                                                                     : Qt::Key_Escape);
+            QTest::keyClick(field,
+                            step["key"].toString() == "Enter" ? Qt::Key_Return : Qt::Key_Escape);
         } else {
             QFAIL(qPrintable("unknown step " + action));
         }
     }
     const QJsonObject fields = row["fields"].toObject();
     for (const FieldRecord& record : kFields) {
-        const QString name = QString::fromUtf8(record.name.data(),
-                                               static_cast<qsizetype>(record.name.size()));
+        const QString name =
+            QString::fromUtf8(record.name.data(), static_cast<qsizetype>(record.name.size()));
         QCOMPARE(EditOfField(*window_, name)->text(), fields[name].toString());
     }
     if (row["panel"].isNull()) {

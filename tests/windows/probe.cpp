@@ -1,17 +1,27 @@
 // korvel-probe.exe: what a test on Linux cannot read from outside the Korvel window under
 // wine, asked of Windows itself: the window's styles, owner, place and client size,
-// where the focus is, the fields' texts and lists, whether the logo shows; and the program
-// file's version record, icon images and manifest. Prints key=value lines in UTF-8.
+// where the focus is, the fields' texts and lists, whether the logo shows, the panel's lines
+// (the panel's window text), which control holds which field; and the program file's version
+// record, icon images and manifest. Prints key=value lines in UTF-8. It also acts on a field
+// as a user does, for the table of cases: keys typed, a paste, Enter or Esc, a click.
 //
 // Usage: korvel-probe window
 //        korvel-probe file PATH
+//        korvel-probe type|paste CONTROL HEX TIMES [HEX TIMES...]   (the text: UTF-8 pieces
+//                                                                  in hex, each repeated)
+//        korvel-probe key CONTROL enter|escape
+//        korvel-probe clear CONTROL
+//        korvel-probe click CONTROL
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "calc/fields.h"
 #include "form/control_table.h"
 #include "win/text.h"
 
@@ -123,11 +133,25 @@ int ProbeWindow() {
         }
         if (row.kind == ControlKind::PictureBox) {
             Print("visible." + name, IsWindowVisible(control) != FALSE);
+            // The panel's window text is the lines it shows, one a line.
+            const std::string lines = Narrow(TextOf(control));
+            std::size_t number = 0;
+            for (std::size_t at = 0; !lines.empty() && at <= lines.size(); ++number) {
+                const std::size_t end = std::min(lines.find('\n', at), lines.size());
+                Print("line." + name + "." + std::to_string(number), lines.substr(at, end - at));
+                at = end + 1;
+            }
         }
         if (row.kind == ControlKind::Label || row.kind == ControlKind::CommandButton) {
             Print("caption." + name, Narrow(TextOf(control)));
         }
     }
+    for (const korvel::FieldRecord& field : korvel::kFields) {
+        Print("field." + std::string(field.name), korvel::form::ControlFeeding(field.field).name);
+    }
+    Print("role.calculate",
+          korvel::form::ControlWithRole(korvel::form::ControlRole::Calculate).name);
+    Print("role.panel", korvel::form::ControlWithRole(korvel::form::ControlRole::Panel).name);
     return 0;
 }
 
@@ -218,14 +242,118 @@ int ProbeFile(const wchar_t* path) {
 
 }  // namespace
 
+// The text of HEX TIMES pairs: UTF-8 pieces written in hex, each repeated TIMES times.
+std::wstring TextOfPieces(int count, wchar_t** pieces) {
+    std::string utf8;
+    for (int i = 0; i + 1 < count; i += 2) {
+        std::string piece;
+        for (const wchar_t* digit = pieces[i]; digit[0] != 0 && digit[1] != 0; digit += 2) {
+            piece += static_cast<char>(std::wcstoul(std::wstring(digit, 2).c_str(), nullptr, 16));
+        }
+        for (unsigned long times = std::wcstoul(pieces[i + 1], nullptr, 10); times > 0; --times) {
+            utf8 += piece;
+        }
+    }
+    return korvel::win::Widen(utf8);
+}
+
+// The edit control a user types into: a text box, or a combo box's edit field.
+HWND EditOf(HWND form, std::wstring_view name) {
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (korvel::win::Widen(kControls[i].name) == name) {
+            HWND control = ControlOf(form, i);
+            if (kControls[i].kind == ControlKind::ComboBox) {
+                return FindWindowExW(control, nullptr, L"Edit", nullptr);
+            }
+            return control;
+        }
+    }
+    return nullptr;
+}
+
+int Act(std::wstring_view what, int argc, wchar_t** argv) {
+    HWND form = FindWindowW(L"KorvelForm1", L"Korvel");
+    HWND control = form == nullptr ? nullptr : EditOf(form, argv[2]);
+    if (control == nullptr) {
+        std::fputs("korvel-probe: no such control in a Korvel window\n", stderr);
+        return 1;
+    }
+    DWORD_PTR ignored = 0;
+    const auto send = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+        SendMessageTimeoutW(control, message, wParam, lParam, SMTO_ABORTIFHUNG, 20000, &ignored);
+    };
+    if (what == L"click") {
+        send(BM_CLICK, 0, 0);
+        return 0;
+    }
+    if (what == L"clear") {
+        send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        return 0;
+    }
+    // What is typed or pasted goes in at the end of the field's text.
+    const auto end = static_cast<WPARAM>(GetWindowTextLengthW(control));
+    send(EM_SETSEL, end, static_cast<LPARAM>(end));
+    if (what == L"key") {
+        // Through the window's message loop, as a key from the keyboard comes.
+        const bool enter = std::wstring_view(argv[3]) == L"enter";
+        SetForegroundWindow(form);
+        PostMessageW(control, WM_KEYDOWN, enter ? VK_RETURN : VK_ESCAPE, 1);
+        PostMessageW(control, WM_CHAR, enter ? L'\r' : 0x1B, 1);
+        PostMessageW(control, WM_KEYUP, enter ? VK_RETURN : VK_ESCAPE, 0xC0000001);
+        return 0;
+    }
+    const std::wstring text = TextOfPieces(argc - 3, argv + 3);
+    if (what == L"type") {
+        for (const wchar_t unit : text) {
+            send(WM_CHAR, unit, 1);
+        }
+        return 0;
+    }
+    // Wine hands the last clipboard over to X for a moment after each paste.
+    bool open = false;
+    for (int attempt = 0; attempt < 100 && !open; ++attempt) {
+        open = OpenClipboard(nullptr) != FALSE;
+        if (!open) {
+            Sleep(50);
+        }
+    }
+    if (!open) {
+        std::fputs("korvel-probe: the clipboard is taken\n", stderr);
+        return 1;
+    }
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    if (memory != nullptr) {
+        auto* units = static_cast<wchar_t*>(GlobalLock(memory));
+        std::copy(text.c_str(), text.c_str() + text.size() + 1, units);
+        GlobalUnlock(memory);
+        SetClipboardData(CF_UNICODETEXT, memory);
+    }
+    CloseClipboard();
+    send(WM_PASTE, 0, 0);
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
     const std::wstring_view what = argc > 1 ? argv[1] : L"";
+    if ((what == L"type" || what == L"paste") && argc >= 5 && argc % 2 == 1) {
+        return Act(what, argc, argv);
+    }
+    if ((what == L"click" || what == L"clear") && argc == 3) {
+        return Act(what, argc, argv);
+    }
+    if (what == L"key" && argc == 4) {
+        return Act(what, argc, argv);
+    }
     if (what == L"window" && argc == 2) {
         return ProbeWindow();
     }
     if (what == L"file" && argc == 3) {
         return ProbeFile(argv[2]);
     }
-    std::fputs("usage: korvel-probe window | korvel-probe file PATH\n", stderr);
+    std::fputs(
+        "usage: korvel-probe window | file PATH | type|paste CONTROL HEX TIMES... | "
+        "key CONTROL enter|escape | clear CONTROL | click CONTROL\n",
+        stderr);
     return 2;
 }

@@ -11,6 +11,7 @@ screenshots, read with the Linux window test's helpers (tests/x11/window_test.py
 Usage: window_test.py KORVEL_EXE PROBE_EXE OUTPUT_DIR
 """
 
+import json
 import os
 import re
 import subprocess
@@ -321,6 +322,63 @@ def scenario_high_dpi(exe, probe_exe, out_dir):
         korvel.close()
 
 
+def pieces(text):
+    """A step's text as the probe takes it: UTF-8 pieces in hex, each with its count."""
+    parts = [[text, 1]] if isinstance(text, str) else text
+    return [word for piece, times in parts for word in (piece.encode().hex(), str(times))]
+
+
+def panel_lines(facts):
+    panel = facts["role.panel"]
+    lines = []
+    while f"line.{panel}.{len(lines)}" in facts:
+        lines.append(facts[f"line.{panel}.{len(lines)}"])
+    return lines
+
+
+def scenario_cases(exe, probe_exe, out_dir):
+    """The dialog's table of cases (tests/cases/dialog.json), shared with the Qt window's and
+    the page's tests, on one run of korvel.exe: each row starts from six empty fields."""
+    print("-- the table of cases", flush=True)
+    with open(os.path.join(ROOT, "tests", "cases", "dialog.json"), encoding="utf-8") as handle:
+        cases = json.load(handle)["cases"]
+    korvel = Korvel(exe, probe_exe, os.path.join(out_dir, "korvel-cases.log"))
+    try:
+        facts = korvel.probe()
+        control = {key.split(".", 1)[1]: value for key, value in facts.items()
+                   if key.startswith("field.")}
+        roles = {"role.calculate": facts["role.calculate"], "role.panel": facts["role.panel"]}
+        for row in cases:
+            facts = roles
+            if "wine" in row.get("not", {}):
+                print(f"skip {row['name']}: {row['not']['wine']}", flush=True)
+                continue
+            for name in control.values():
+                probe(probe_exe, "clear", name)
+            before = panel_lines(korvel.probe())
+            for step in row["steps"]:
+                if step["do"] == "calculate":
+                    probe(probe_exe, "click", facts["role.calculate"])
+                elif step["do"] in ("type", "paste"):
+                    probe(probe_exe, step["do"], control[step["field"]], *pieces(step["text"]))
+                elif step["do"] == "key":
+                    probe(probe_exe, "key", control[step["field"]], step["key"].lower())
+                    time.sleep(0.5)
+                else:
+                    check(False, f"{row['name']}: a step the wine test cannot take: {step}")
+            facts = {**korvel.probe(), **roles}
+            texts = {field: facts.get(f"text.{name}") for field, name in control.items()}
+            check(texts == row["fields"], f"{row['name']}: the fields ({texts})")
+            lines = panel_lines(facts)
+            if row["panel"] is None:
+                check(korvel.process.poll() is None and lines == before,
+                      f"{row['name']}: no calculation, the window open ({lines})")
+            else:
+                check(lines == row["panel"], f"{row['name']}: the panel shows {lines}")
+    finally:
+        korvel.close()
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit("usage: window_test.py KORVEL_EXE PROBE_EXE OUTPUT_DIR")
@@ -330,7 +388,8 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     check_program_file(exe, probe_exe)
     for number, scenario in enumerate((scenario_worked_example, scenario_title_bar,
-                                       scenario_exit_button, scenario_high_dpi), start=1):
+                                       scenario_exit_button, scenario_high_dpi,
+                                       scenario_cases), start=1):
         try:
             scenario(exe, probe_exe, out_dir)
         except (RuntimeError, TimeoutError, subprocess.SubprocessError) as error:
