@@ -392,12 +392,13 @@ std::optional<std::string> FromGb18030(std::string_view bytes) {
 }
 
 // Whether bytes that are not UTF-8 look like UTF-8 with stray bytes all the same: more
-// characters of two to four bytes than bytes that begin none. Such a list is refused, never
-// read as GB18030. The fuzzer's inputs are shorter than the 64 KiB the tool decides on.
+// characters of two to four bytes than bytes that begin none, among those that begin in the
+// first 64 KiB. Such a list is refused, never read as GB18030.
 bool LooksLikeUtf8(std::string_view bytes) {
+    constexpr std::size_t kWindow = std::size_t{64} << 10;
     std::size_t wellFormed = 0;
     std::size_t stray = 0;
-    for (std::size_t i = 0; i < bytes.size();) {
+    for (std::size_t i = 0; i < bytes.size() && i < kWindow;) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         const std::size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
         if (length > 1 && i + length <= bytes.size() && IsUtf8(bytes.substr(i, length))) {
@@ -423,7 +424,7 @@ std::optional<Decoded> Decode(std::string_view input) {
     } else if (IsUtf8(input)) {
         text = std::string(input);
         plain = true;
-    } else if (input.size() < (std::size_t{64} << 10) && !LooksLikeUtf8(input)) {
+    } else if (!LooksLikeUtf8(input)) {
         text = FromGb18030(input);
     }
     if (!text || StartsWithBom(*text)) {

@@ -721,6 +721,15 @@ TEST(PlantCore, EncodingToldAcrossTheFirstBlock) {
         EXPECT_TRUE(out.starts_with("\xEF\xBB\xBF")) << "pieces of " << piece;
         EXPECT_NE(out.find("涓c,result"), std::string::npos) << "pieces of " << piece;
     }
+    // A GBK character whose first byte is the last of the 64 KiB: that byte decides.
+    std::string across = list.substr(0, 65534) + "b\xB3\xA4\n";
+    ASSERT_EQ(across.substr(65535, 2), "\xB3\xA4");
+    for (const std::size_t piece : {std::size_t{65536}, std::size_t{1000}, across.size()}) {
+        bool ok = false;
+        const std::string out = Feed(across, piece, {}, &ok);
+        ASSERT_TRUE(ok) << out;
+        EXPECT_NE(out.find("b长,result"), std::string::npos) << "pieces of " << piece;
+    }
 }
 
 // A UTF-8 list of Chinese names, `size` bytes long, each row computable.
@@ -744,12 +753,14 @@ TEST(PlantCore, EncodingToldOnTheFirst64KiBWhateverTheReads) {
     const auto strayEarlyLine = 1 + std::count(strayEarly.begin(), strayEarly.end(), '\n');
     strayEarly += "800,1.6,500,50000,200,5000,caf\xE9\n" + ChineseList(3000).substr(48);
     const std::string cutShort = ChineseList(3000) + "800,1.6,500,50000,200,5000,\xE5\x8E";
-    // An emoji whose four bytes straddle the end of the first 64 KiB.
-    std::string straddling = ChineseList(kWindow - 200);
+    // An emoji whose four bytes straddle the end of the first 64 KiB, the only character
+    // beyond ASCII there: cut, it would be a stray byte and no UTF-8 character.
+    std::string straddling = "width,speed,diameter,length,capacity,lift,note\n";
     straddling += "800,1.6,500,50000,200,5000,";
     straddling += std::string(kWindow - 2 - straddling.size(), 'x');
     straddling += "\xF0\x9F\x98\x80\n";
     ASSERT_EQ(straddling.substr(kWindow - 2, 4), "\xF0\x9F\x98\x80");
+    straddling += ChineseList(1000).substr(48);
     const struct {
         const char* name;
         std::string input;
@@ -788,6 +799,19 @@ TEST(PlantCore, EncodingToldOnTheFirst64KiBWhateverTheReads) {
 
 // GB18030 as the browser reads it (GB18030-2022), where platforms' converters differ: the
 // codes that the page's test compares in full, here each alone.
+// UTF-8 only when its characters outnumber the stray bytes: a tie is GB18030, whose bytes
+// these also are (C3 A9 is 茅, 0x80 the euro sign).
+TEST(PlantCore, AsManyUtf8CharactersAsStrayBytesIsGb18030) {
+    const std::string out = Feed(
+        "width,speed,diameter,length,capacity,lift,note\n800,1.6,500,50000,200,5000,"
+        "\xC3\xA9\x80\n",
+        7);
+    EXPECT_EQ(out,
+              "\xEF\xBB\xBFwidth,speed,diameter,length,capacity,lift,note,outcome,rule,message,"
+              "power_kw,torque_nm,force_n,notes\n"
+              "800,1.6,500,50000,200,5000,茅€,result,,,6.594877,958,3833,\n");
+}
+
 TEST(Gb18030, ReadsTheCodesWherePlatformsDiffer) {
     const struct {
         const char* bytes;
