@@ -94,6 +94,9 @@ describe('on a phone', () => {
             assert.ok(Math.abs(calculate.width - column) < 1, '计算功率 the full width');
             assert.ok(calculate.height >= 44 && exit.height >= 44 && calculate.font >= 16);
             assert.ok(calculate.top >= rows[5].field.bottom && exit.top >= calculate.bottom);
+            // 退 出 away from 计算功率: a gap between them, and narrower, at the right.
+            assert.ok(exit.top - calculate.bottom >= 20, `${exit.top - calculate.bottom} px apart`);
+            assert.ok(exit.width < calculate.width / 2 && exit.right > calculate.right - 1);
             // The panel below, as on the desktop (its proportions kept), scaled to the width.
             const desktop = LAYOUT.controls.find((c) => c.name === 'Picture1');
             assert.ok(panel.top >= exit.bottom);
@@ -107,12 +110,14 @@ describe('on a phone', () => {
         await withPage(PHONE, async (page) => {
             // Tab follows what is seen: the diameter in its row, not after the buttons.
             const visits = [];
-            for (let i = 0; i < 10; ++i) {
+            for (let i = 0; i < 17; ++i) {
                 await page.keyboard.press('Tab');
                 visits.push(await page.evaluate(() => document.activeElement.id));
             }
             assert.deepEqual(visits, ['Text2', 'Text3', 'Command1', 'Command2', 'Picture1',
-                'Picture2', 'plant-file', 'plant-explain', 'Combo2', 'Combo1']);
+                'Picture2', 'sheet-project', 'sheet-number', 'sheet-name', 'sheet-margin',
+                'sheet-designer', 'sheet-checker', 'sheet-approver', 'plant-file',
+                'plant-explain', 'Combo2', 'Combo1']);
             const picks = { width: '800', speed: '1.6', diameter: '500' };
             for (const { id, option } of FIELDS) {
                 if (picks[option]) {
@@ -129,6 +134,33 @@ describe('on a phone', () => {
                 .length > 0);
             assert.deepEqual(await panelTexts(page), calcLines(WORKED_EXAMPLE));
             assert.equal(await page.textContent('#working-text'), calcWorking(WORKED_EXAMPLE));
+        });
+    });
+
+    test('退 出 by a slip of the thumb: 返回 brings back the fields and the working', async () => {
+        await withPage(PHONE, async (page) => {
+            for (const { id, option } of FIELDS) {
+                await page.fill(`#${id}`, WORKED_EXAMPLE[option]);
+            }
+            await page.tap('#Command1');
+            await page.waitForFunction(() => document.querySelectorAll('#Picture1-lines .line')
+                .length > 0);
+            await page.tap('#Command2');
+            await page.waitForSelector('#ended');
+            assert.equal(await page.textContent('#ended'), 'Korvel 已退出，可以关闭此页。');
+            assert.ok(await page.isHidden('#Form1'));
+            await page.tap('#return');
+            await page.waitForSelector('#Form1');
+            for (const { id, option } of FIELDS) {
+                assert.equal(await page.inputValue(`#${id}`), WORKED_EXAMPLE[option], option);
+            }
+            assert.deepEqual(await panelTexts(page), calcLines(WORKED_EXAMPLE));
+            assert.equal(await page.textContent('#working-text'), calcWorking(WORKED_EXAMPLE));
+            // And 计算功率 works as before.
+            await page.tap('#Command1');
+            await page.waitForFunction(() => document.querySelectorAll('#Picture1-lines .line')
+                .length > 0);
+            assert.deepEqual(await panelTexts(page), calcLines(WORKED_EXAMPLE));
         });
     });
 
