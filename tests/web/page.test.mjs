@@ -243,14 +243,16 @@ describe('the form', () => {
         // Once the logo has gone, it takes no focus.
         await press(page);
         await page.click('#Text3');
-        // Once a sheet is there, its print and save buttons follow its fields.
+        // Once a sheet is there, its print and save buttons and the sheet itself (a region
+        // that scrolls) follow its fields.
         const after = [];
-        for (let i = 0; i < 17; ++i) {
+        for (let i = 0; i < 18; ++i) {
             await page.keyboard.press('Tab');
             after.push(await focused());
         }
         assert.deepEqual(after, ['Command1', 'Command2', 'Picture1', 'Combo3', ...SHEET_FIELDS,
-            'sheet-print', 'sheet-save', 'plant-file', 'plant-explain', 'Text1', 'Combo2']);
+            'sheet-print', 'sheet-save', 'sheet-view', 'plant-file', 'plant-explain', 'Text1',
+            'Combo2']);
     });
 
     test('each field has its caption as its accessible name', async () => {

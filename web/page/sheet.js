@@ -69,6 +69,8 @@
             return;
         }
         view.innerHTML = sheet.text;
+        // A sheet wider than the window scrolls within its region, which the keyboard reaches.
+        view.tabIndex = 0;
         commands.hidden = false;
         document.body.classList.add('sheet-shown');
     }
