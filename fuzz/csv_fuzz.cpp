@@ -529,23 +529,26 @@ void RequireFaithfulOutput(std::string_view input, std::string_view output) {
     if (!separator) {
         return;  // the model cannot tell the separator: it asks no more
     }
-    if (FirstLine(text) == FirstLine(decoded->text)) {
-        // A title above the header, carried through as it is (the header below it may have
-        // another separator: the model asks no more).
-        const std::optional<std::vector<Record>> in = Parse(decoded->text, *separator);
+    const std::optional<std::vector<Record>> in = Parse(decoded->text, *separator);
+    const std::optional<std::vector<Record>> out = Parse(text, *separator);
+    // A title above the header comes out as it was: the first record the same (or, where the
+    // model's separator, told from the title, cannot read the list, the first line).
+    if (in && !in->empty() && HoldsKorvelColumns(in->front().fields)) {
+        return;  // Korvel's columns of an earlier run, written afresh: the model asks no more
+    }
+    const bool title = in && out && !in->empty() && !out->empty()
+                           ? (*out)[0].fields == (*in)[0].fields
+                           : FirstLine(text) == FirstLine(decoded->text);
+    if (title) {
+        // The header below it may have another separator: the model asks no more.
         Require(!in || in->empty() || !SurelyNamesEveryInput(in->front().fields),
                 "a header taken for a title");
         return;
     }
-    const std::optional<std::vector<Record>> in = Parse(decoded->text, *separator);
     Require(in.has_value(), "accepted an input that is not well-formed CSV");
-    const std::optional<std::vector<Record>> out = Parse(text, *separator);
     Require(out.has_value(), "the output is not well-formed CSV");
     Require(!in->empty(), "accepted an input without a header");
     Require(out->size() == in->size(), "the output has another number of rows than the input");
-    if (HoldsKorvelColumns(in->front().fields)) {
-        return;  // Korvel's columns of an earlier run, written afresh: the model asks no more
-    }
 
     const std::optional<Columns> columns = InputColumns(in->front().fields);
     const std::string_view lineEnd = in->front().ending.empty() ? "\n" : in->front().ending;

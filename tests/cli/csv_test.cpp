@@ -202,6 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "a quoted field is never closed"},
         FaultCase{"text_after_quote", "a\n\"x\ny\"z\n", 3, kAfterQuote},
         FaultCase{"lines_counted_by_cr_and_crlf", "a\r\n\"x\r\ry\"z\r", 4, kAfterQuote},
+        FaultCase{"quoted_crlf_is_one_line_end", "a\r\n\"x\r\ny\",z\r\n\"open", 4,
+                  "a quoted field is never closed"},
         FaultCase{"blank_after_quote", "\"x\" ,y\n", 1, kAfterQuote},
         FaultCase{"not_utf8", "a\nb,c\xB3\n", 2,
                   "bytes that are not UTF-8 (0xB3 at byte 4 of the line); save the list as "
@@ -502,6 +504,15 @@ struct NameCase {
     int scale;
 };
 
+// A unit the column does not take is named with its invisible characters shown.
+TEST(HeaderNames, BadUnitShowsInvisibleCharacters) {
+    const plant::ColumnName column = plant::ReadColumnName("长度(k\u200Bm)");
+    EXPECT_EQ(column.kind, plant::ColumnName::Kind::BadUnit);
+    EXPECT_EQ(column.message,
+              "the column \"长度(k\\u200Bm)\" gives length in k\\u200Bm, which it does not "
+              "take: its unit is mm or m");
+}
+
 TEST(HeaderNames, ReadAsBaseNameAndUnit) {
     using Kind = plant::ColumnName::Kind;
     const NameCase cases[] = {
@@ -799,6 +810,35 @@ TEST(PlantCore, EncodingToldOnTheFirst64KiBWhateverTheReads) {
 
 // GB18030 as the browser reads it (GB18030-2022), where platforms' converters differ: the
 // codes that the page's test compares in full, here each alone.
+// Past the first 64 KiB the list reaches the decoder in the pieces it was read in: a CR LF
+// split between two of them is one line end.
+TEST(PlantCore, GbLinesCountedAcrossReadsAfterTheFirst64KiB) {
+    std::string list = "width,speed,diameter,length,capacity,lift,note\r\n";
+    std::size_t lines = 1;
+    while (list.size() < 70000) {
+        list += "800,1.6,500,50000,200,5000,\xCA\xDC\xC1\xCF\r\n";  // 受料
+        ++lines;
+    }
+    list += "800,1.6,500,50000,200,5000,\xFF\r\n";
+    const std::string fault = "fault: " + std::to_string(lines + 1) +
+                              ": bytes that are neither UTF-8 nor GB18030 (0xFF at byte 28 of "
+                              "the line); save the list as CSV UTF-8";
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{31}}) {
+        EXPECT_EQ(Feed(list, piece), fault) << "pieces of " << piece;
+    }
+}
+
+// A byte-order mark is followed by text, whatever its first character: U+FEF7 begins with
+// the mark's first two bytes.
+TEST(PlantCore, TextAfterTheMarkMayBeginAsAMarkDoes) {
+    const std::string out = Feed(
+        "\xEF\xBB\xBF\xEF\xBB\xB7,width,speed,diameter,length,capacity,lift\n"
+        "x,800,1.6,500,50000,200,5000\n",
+        5);
+    EXPECT_NE(out.find("\xEF\xBB\xB7,width"), std::string::npos) << out;
+    EXPECT_NE(out.find("x,800,1.6,500,50000,200,5000,result"), std::string::npos) << out;
+}
+
 // UTF-8 only when its characters outnumber the stray bytes: a tie is GB18030, whose bytes
 // these also are (C3 A9 is 茅, 0x80 the euro sign).
 TEST(PlantCore, AsManyUtf8CharactersAsStrayBytesIsGb18030) {
@@ -876,6 +916,13 @@ TEST(PlantCore, UndecodableBytesNameTheirLineAndByte) {
          "fault: 3: bytes that are not UTF-16 (a lone surrogate at byte 1 of the line); save the "
          "list as CSV UTF-8"},
         // The first line's bytes are counted from the start of the file, its mark too.
+        {"utf-16, an empty line after CR LF",
+         Utf16("width\r\n\nab", true) + std::string("\x00\xDC", 2),
+         "fault: 3: bytes that are not UTF-16 (a lone surrogate at byte 5 of the line); save the "
+         "list as CSV UTF-8"},
+        {"utf-16 on its first line", Utf16("ab", true) + std::string("\x00\xDC", 2),
+         "fault: 1: bytes that are not UTF-16 (a lone surrogate at byte 7 of the line); save the "
+         "list as CSV UTF-8"},
         {"utf-8 after a mark", "\xEF\xBB\xBFwidth,sp\xFF\n",
          "fault: 1: bytes that are not UTF-8 (0xFF at byte 12 of the line); save the list as CSV "
          "UTF-8"},
@@ -903,6 +950,19 @@ TEST(PlantCore, UndecodableBytesNameTheirLineAndByte) {
     EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
                             [](const auto& n) { return n.first == plant::NoticeKind::Encoding; }),
               1);
+    // Its place in a list of lone CR line ends.
+    notices.clear();
+    plant::Run crRun(
+        {}, [](std::string_view) { return true; },
+        [&](plant::NoticeKind kind, const plant::Report& report) {
+            notices.emplace_back(kind, report);
+        });
+    crRun.Feed("width\rab\xB3\xA4\r");
+    EXPECT_FALSE(crRun.Finish());
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.front().second.message,
+              "read as GB18030: the first 64 KiB are not UTF-8 (0xB3 at byte 3 of the line)");
+    EXPECT_EQ(notices.front().second.line, 2u);
 }
 
 // Each kind of note travels in the row's notes column; none changes an outcome.
