@@ -4,6 +4,7 @@
 // commit as a QInputMethodEvent.
 #include "cases_test.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>

@@ -10,7 +10,7 @@
 //        korvel-probe type|paste CONTROL HEX TIMES [HEX TIMES...]   (the text: UTF-8 pieces
 //                                                                  in hex, each repeated)
 //        korvel-probe key CONTROL enter|escape
-//        korvel-probe clear CONTROL
+//        korvel-probe clear CONTROL...
 //        korvel-probe click CONTROL
 #include <windows.h>
 
@@ -339,8 +339,16 @@ int wmain(int argc, wchar_t** argv) {
     if ((what == L"type" || what == L"paste") && argc >= 5 && argc % 2 == 1) {
         return Act(what, argc, argv);
     }
-    if ((what == L"click" || what == L"clear") && argc == 3) {
+    if (what == L"click" && argc == 3) {
         return Act(what, argc, argv);
+    }
+    if (what == L"clear" && argc >= 3) {
+        int status = 0;
+        for (int i = 2; i < argc && status == 0; ++i) {
+            wchar_t* one[] = {argv[0], argv[1], argv[i]};
+            status = Act(what, 3, one);
+        }
+        return status;
     }
     if (what == L"key" && argc == 4) {
         return Act(what, argc, argv);
@@ -353,7 +361,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::fputs(
         "usage: korvel-probe window | file PATH | type|paste CONTROL HEX TIMES... | "
-        "key CONTROL enter|escape | clear CONTROL | click CONTROL\n",
+        "key CONTROL enter|escape | clear CONTROL... | click CONTROL\n",
         stderr);
     return 2;
 }

@@ -353,8 +353,7 @@ def scenario_cases(exe, probe_exe, out_dir):
             if "wine" in row.get("not", {}):
                 print(f"skip {row['name']}: {row['not']['wine']}", flush=True)
                 continue
-            for name in control.values():
-                probe(probe_exe, "clear", name)
+            probe(probe_exe, "clear", *control.values())
             before = panel_lines(korvel.probe())
             for step in row["steps"]:
                 if step["do"] == "calculate":
