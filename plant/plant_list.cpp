@@ -147,6 +147,7 @@ class Run::State {
     std::array<std::string_view, 6> typed_{};
     std::string_view number_;
     std::string_view name_;
+    std::size_t sheetsTold_ = 0;
     std::string working_;
 };
 
@@ -465,7 +466,8 @@ void Run::State::WriteOutcome(const std::array<std::string_view, 6>& texts) {
             }
         }
     }
-    if (options_.sheets && GetsSheet(calculation.kind)) {
+    if (options_.sheets && GetsSheet(calculation.kind) && sheetsTold_ < options_.mostSheets) {
+        ++sheetsTold_;
         TellSheet(texts, calculation, inputs);
     }
     AddOutcomeNotes(notes_, inputTexts, inputs, calculation, options_.explain);

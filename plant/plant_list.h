@@ -63,6 +63,9 @@ struct Options {
     // Told of each row that gets a calculation sheet (plant/sheet.h: a result or a limit
     // message), with its number and name from the list's columns of those names.
     std::function<void(SheetConveyor conveyor)> sheets{};
+    // The most rows told to `sheets`; the rows after them are only counted (Summary's results
+    // and limits), so that a front end with a bound does not pay for sheets it drops.
+    std::size_t mostSheets = static_cast<std::size_t>(-1);
 };
 
 // The output's bytes, in order. Returns false when they could not be written; the run then

@@ -193,6 +193,7 @@ KORVEL_EXPORT(korvel_plant_start) void korvel_plant_start(int explain, int sheet
         options.sheets = [](korvel::plant::SheetConveyor conveyor) {
             KeepListedSheet(std::move(conveyor));
         };
+        options.mostSheets = kMostListedSheets;
     }
     list.run = std::make_unique<korvel::plant::Run>(
         options,
@@ -205,6 +206,16 @@ KORVEL_EXPORT(korvel_plant_start) void korvel_plant_start(int explain, int sheet
                 list.encodingNote = "line " + std::to_string(report.line) + ": " + report.message;
             }
         });
+}
+
+// The number of the last list's rows that get a calculation sheet (a result or a limit
+// message), kept or not (sheet_export.cpp keeps the first kMostListedSheets).
+KORVEL_EXPORT(korvel_sheet_list_count) int korvel_sheet_list_count() {
+    if (plantList == nullptr) {
+        return 0;
+    }
+    const korvel::plant::Summary summary = plantList->run->summary();
+    return static_cast<int>(summary.results + summary.limits);
 }
 
 // Room for the list's next `size` bytes.

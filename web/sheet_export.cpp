@@ -28,7 +28,6 @@ enum SheetField : std::size_t {
 std::array<std::string, kSheetFieldCount> sheetFields;
 std::string sheetText;
 std::vector<korvel::plant::SheetConveyor> listedSheets;
-std::size_t listedTotal = 0;
 
 // The options as written; false, with the fault in sheetText, for a margin that is none.
 bool ReadOptions(korvel::plant::SheetOptions& options) {
@@ -61,7 +60,6 @@ int Written(const korvel::plant::SheetBook& book, int part) {
 }  // namespace
 
 void KeepListedSheet(korvel::plant::SheetConveyor conveyor) {
-    ++listedTotal;
     if (listedSheets.size() < kMostListedSheets) {
         listedSheets.push_back(std::move(conveyor));
     }
@@ -70,7 +68,6 @@ void KeepListedSheet(korvel::plant::SheetConveyor conveyor) {
 void ForgetListedSheets() {
     listedSheets.clear();
     listedSheets.shrink_to_fit();
-    listedTotal = 0;
 }
 
 #define KORVEL_EXPORT(name) extern "C" __attribute__((export_name(#name)))
@@ -112,11 +109,6 @@ KORVEL_EXPORT(korvel_sheet_list) int korvel_sheet_list(int part) {
         book.Add(conveyor);
     }
     return Written(book, part);
-}
-
-// The number of the last plant list's rows that get a sheet, kept or not.
-KORVEL_EXPORT(korvel_sheet_list_count) int korvel_sheet_list_count() {
-    return static_cast<int>(listedTotal);
 }
 
 // The sheet, or why there is none, of the last call above: its first byte and its size.

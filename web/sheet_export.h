@@ -11,8 +11,8 @@
 korvel::InputTexts LastWrittenTexts();
 
 // The sheets of the rows of the last plant list that get one, when it was started with them:
-// the first kMostListedSheets are kept, the rest only counted (a print job of a thousand
-// pages is the most a browser is asked for; korvel-calc --sheets has no such bound).
+// the first kMostListedSheets are kept, the rest only counted by the run (a print job of a
+// thousand pages is the most a browser is asked for; korvel-calc --sheets has no such bound).
 inline constexpr std::size_t kMostListedSheets = 1000;
 void KeepListedSheet(korvel::plant::SheetConveyor conveyor);
 void ForgetListedSheets();

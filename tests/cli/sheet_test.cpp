@@ -143,6 +143,18 @@ TEST(SheetList, OneSheetForEachResultAndLimitNumberedAndNamedFromTheList) {
     }
 }
 
+TEST(SheetList, ABoundTellsTheFirstRowsAndTheSummaryCountsThemAll) {
+    const ListSheets all = SheetsOfList(SampleList());
+    Options bounded;
+    bounded.mostSheets = 2;
+    const ListSheets first = SheetsOfList(SampleList(), bounded);
+    ASSERT_EQ(first.conveyors.size(), 2U);
+    EXPECT_EQ(first.conveyors[0].number, all.conveyors[0].number);
+    EXPECT_EQ(first.conveyors[1].number, all.conveyors[1].number);
+    EXPECT_EQ(first.summary.results + first.summary.limits, all.conveyors.size());
+    EXPECT_EQ(first.output, all.output);
+}
+
 TEST(SheetList, TheSheetsAreTheSameWhateverHowTheListIsWritten) {
     const std::string list = SampleList();
     const std::string plain = Body(SheetsOfList(list).conveyors);
