@@ -379,6 +379,8 @@ def scenario_cases(exe, probe_exe, out_dir):
 
 
 def scenario_panel_menu(exe, probe_exe, out_dir):
+    """Before the scenario at 144 DPI, which leaves the prefix at that DPI: the clicks here
+    are placed at 96."""
     print("-- the panel's menu: 复制结果, Ctrl+C, 计算书… (the browser caught by the probe)",
           flush=True)
     record = os.path.join(os.path.dirname(os.path.abspath(probe_exe)), "opened-sheets.txt")
@@ -454,8 +456,8 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     check_program_file(exe, probe_exe)
     for number, scenario in enumerate((scenario_worked_example, scenario_title_bar,
-                                       scenario_exit_button, scenario_high_dpi,
-                                       scenario_panel_menu, scenario_cases), start=1):
+                                       scenario_exit_button, scenario_panel_menu,
+                                       scenario_high_dpi, scenario_cases), start=1):
         try:
             scenario(exe, probe_exe, out_dir)
         except (RuntimeError, TimeoutError, subprocess.SubprocessError) as error:
