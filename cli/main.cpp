@@ -16,9 +16,11 @@
 #include "calc/working.h"
 #include "cli/batch.h"
 #include "cli/io.h"
+#include "cli/sheets.h"
 #include "plant/explain.h"
 #include "plant/plant_list.h"
 #include "plant/records.h"
+#include "plant/sheet.h"
 
 namespace {
 
@@ -113,11 +115,29 @@ std::optional<std::string> PrepareArguments(const std::vector<std::string>& give
     return std::nullopt;
 }
 
+// The calculation sheets asked for with --sheets: their file, and the book they gather in.
+struct Sheets {
+    std::string path;
+    korvel::plant::SheetBook book;
+};
+
+// Writes the sheets once the outcome they come with is complete; the exit status of a failed
+// write, else `status`.
+int WriteSheets(const Sheets& sheets, int status) {
+    if (const auto error = korvel::cli::WriteWholeFile(sheets.path, sheets.book.Document())) {
+        return Fail(*error);
+    }
+    Say(sheets.path + ": " + std::to_string(sheets.book.size()) + " 页计算书 / " +
+        std::to_string(sheets.book.size()) +
+        (sheets.book.size() == 1 ? " calculation sheet" : " calculation sheets"));
+    return status;
+}
+
 // Whether the parent left standard input closed (io::StartProgram keeps its number taken).
 bool standardInputClosed = false;
 
-int RunCsvFile(const std::string& path, const std::string& outputPath,
-               const korvel::cli::Options& options, korvel::plant::Summary* ran = nullptr) {
+int RunCsvFile(const std::string& path, const std::string& outputPath, korvel::cli::Options options,
+               Sheets* sheets, korvel::plant::Summary* ran = nullptr) {
     if (path.empty()) {
         return Fail("--csv: no file name was given (- reads standard input)");
     }
@@ -126,6 +146,11 @@ int RunCsvFile(const std::string& path, const std::string& outputPath,
         return Fail(
             "<stdin>: standard input is closed, so there is no list to read: give the list as "
             "--csv FILE, or through a pipe or < FILE");
+    }
+    if (sheets != nullptr) {
+        options.sheets = [sheets](korvel::plant::SheetConveyor conveyor) {
+            sheets->book.Add(std::move(conveyor));
+        };
     }
     korvel::cli::Stream input{standardInput ? korvel::cli::io::kStandardInput : -1,
                               standardInput ? "<stdin>" : path};
@@ -160,11 +185,13 @@ int RunCsvFile(const std::string& path, const std::string& outputPath,
             " could not be computed: each is written with the outcome fault and its reason");
     }
     Say(input.name + ": " + korvel::plant::SummaryLine(summary));
-    return summary.faultyRows > 0 ? kExitMessage : kExitResult;
+    const int status = summary.faultyRows > 0 ? kExitMessage : kExitResult;
+    return sheets != nullptr ? WriteSheets(*sheets, status) : status;
 }
 
 int RunSingle(const korvel::InputTexts& texts, bool explain, bool allNotes,
-              korvel::plant::Digits digits) {
+              korvel::plant::Digits digits, Sheets* sheets, const std::string& number,
+              const std::string& name) {
     const korvel::Calculation calculation = korvel::Calculate(texts);
     std::string lines;
     for (const korvel::PrintStep& step : korvel::OutcomeOf(calculation).steps) {
@@ -184,7 +211,12 @@ int RunSingle(const korvel::InputTexts& texts, bool explain, bool allNotes,
     if (WriteStandardOutput(lines) != kExitResult) {
         return kExitFailure;
     }
-    return calculation.kind == korvel::OutcomeKind::Result ? kExitResult : kExitMessage;
+    const int status = calculation.kind == korvel::OutcomeKind::Result ? kExitResult : kExitMessage;
+    if (sheets == nullptr) {
+        return status;
+    }
+    sheets->book.Add(korvel::plant::ConveyorOfTexts(texts, number, name));
+    return WriteSheets(*sheets, status);
 }
 
 // What korvel-calc is and how to use it, for one who starts it from Explorer (Windows).
@@ -328,7 +360,7 @@ int RunDropped(const std::string& list) {
     const std::string output = stem + "-korvel.csv";
     WriteStandardOutput("设备清单 Plant list: " + list + "\n");
     korvel::plant::Summary summary;
-    const int status = RunCsvFile(list, output, {}, &summary);
+    const int status = RunCsvFile(list, output, {}, nullptr, &summary);
     if (status == kExitFailure) {
         WriteStandardOutput(
             "\n未写出结果（原因见上）。 Nothing was written (the reason is above).\n");
@@ -418,6 +450,47 @@ int Run(const std::vector<std::string>& given) {
         ->check(CLI::IsMember({"warnings", "all"}))
         ->needs(csv);
 
+    // The calculation sheets (计算书): the file, what every sheet carries, and for one
+    // conveyor its number and name (a list gives them in its 编号 and 名称 columns).
+    std::string sheetsPath;
+    std::string project;
+    std::string number;
+    std::string name;
+    std::string margin;
+    std::string date;
+    std::array<std::string, korvel::plant::kSignatureRoles.size()> people;
+    std::array<std::string, korvel::plant::kSignatureRoles.size()> peopleDates;
+    CLI::Option* sheetsOption =
+        app.add_option("--sheets", sheetsPath,
+                       "also write a calculation sheet (计算书, one A4 page, Chinese) for the "
+                       "conveyor, or for every row of the --csv list with a result or a limit "
+                       "message, to FILE as one HTML file that any browser prints")
+            ->type_name("FILE.html");
+    std::vector<CLI::Option*> sheetOptions{
+        app.add_option("--project", project, "with --sheets: the project (工程名称)"),
+        app.add_option("--number", number,
+                       "with --sheets, for one conveyor: its number (设备编号)"),
+        app.add_option("--name", name, "with --sheets, for one conveyor: its name (设备名称)"),
+        app.add_option("--margin", margin,
+                       "with --sheets: the margin on P (储备系数, 1 to 3, such as 1.2) for which "
+                       "the sheet chooses the smallest IEC 60072-1 motor output; without it the "
+                       "sheet leaves the motor open"),
+        app.add_option("--date", date, "with --sheets: the sheets' date (default today)")};
+    sheetOptions[1]->excludes(csv);
+    sheetOptions[2]->excludes(csv);
+    constexpr std::array<std::string_view, 3> kPeopleOptions = {"designer", "checker", "approver"};
+    for (std::size_t i = 0; i < kPeopleOptions.size(); ++i) {
+        const std::string option(kPeopleOptions[i]);
+        const std::string role(korvel::plant::kSignatureRoles[i]);
+        sheetOptions.push_back(
+            app.add_option("--" + option, people[i], "with --sheets: the name in the box " + role));
+        sheetOptions.push_back(app.add_option("--" + option + "-date", peopleDates[i],
+                                              "with --sheets: the date in the box " + role));
+    }
+    for (CLI::Option* option : sheetOptions) {
+        option->needs(sheetsOption);
+    }
+
     if (given.empty()) {
         korvel::cli::WriteAll(korvel::cli::io::kStandardError, ChineseHelp() + app.help());
         return kExitFailure;
@@ -430,6 +503,10 @@ int Run(const std::vector<std::string>& given) {
     valueOptions.push_back("--notes");
     valueOptions.push_back("--output");
     valueOptions.push_back("-o");
+    valueOptions.push_back("--sheets");
+    for (const CLI::Option* option : sheetOptions) {
+        valueOptions.push_back("--" + option->get_single_name());
+    }
     std::vector<std::string> arguments;
     bool exact = false;
     if (const auto usage = PrepareArguments(given, valueOptions, arguments, exact)) {
@@ -464,14 +541,36 @@ int Run(const std::vector<std::string>& given) {
     if (outputPath == "-") {
         outputPath.clear();  // standard output, as --csv - is standard input
     }
+    std::optional<Sheets> sheets;
+    if (sheetsOption->count() > 0) {
+        if (sheetsPath.empty()) {
+            return Fail("--sheets: no file name was given");
+        }
+        korvel::plant::SheetOptions common{.project = project,
+                                           .date = date.empty() ? korvel::cli::Today() : date};
+        if (!margin.empty() || sheetOptions[3]->count() > 0) {
+            korvel::plant::MarginReading reading = korvel::plant::ReadMargin(margin);
+            if (!reading.margin) {
+                return Fail("--margin: " + reading.fault);
+            }
+            common.margin = reading.margin;
+        }
+        for (std::size_t i = 0; i < people.size(); ++i) {
+            common.signatures[i] = {people[i], peopleDates[i]};
+        }
+        sheets.emplace(Sheets{sheetsPath, korvel::plant::SheetBook(std::move(common))});
+    }
+    Sheets* sheetsWanted = sheets ? &*sheets : nullptr;
     if (csv->count() > 0) {
         return RunCsvFile(
             csvPath, outputPath,
-            {.strict = strict, .explain = explain, .allNotes = notes == "all", .digits = digits});
+            {.strict = strict, .explain = explain, .allNotes = notes == "all", .digits = digits},
+            sheetsWanted);
     }
     std::array<std::string_view, korvel::kFields.size()> views;
     std::copy(texts.begin(), texts.end(), views.begin());
-    return RunSingle(korvel::TextsOf(views), explain, notes == "all", digits);
+    return RunSingle(korvel::TextsOf(views), explain, notes == "all", digits, sheetsWanted, number,
+                     name);
 }
 
 }  // namespace

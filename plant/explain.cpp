@@ -323,6 +323,18 @@ void AppendColumns(std::string& out, const ConveyorInputs& inputs, const Calcula
     }
 }
 
+std::string SevenDigits(double value) {
+    return Seven(value);
+}
+
+std::string RuleTests(const LimitRule& rule) {
+    return Tests(rule);
+}
+
+std::string BandText(const TableBand& band, std::string_view symbol, std::string_view unit) {
+    return Band(band, symbol, unit);
+}
+
 std::string LimitRuleTable() {
     std::string table =
         "| No. | Width B (mm) | Speed v (m/s) | Capacity Q (t/h) | Message | English |\n"

@@ -35,6 +35,13 @@ inline constexpr std::string_view kColumnNames =
 void AppendColumns(std::string& out, const ConveyorInputs& inputs, const Calculation& calculation,
                    Digits digits = Digits::Engineering);
 
+// Pieces of the working for the calculation sheet (plant/sheet.h), written as here: a double
+// to 7 significant digits; a rule's width and speed tests ("B ≤ 800, v ≤ 1.6"); a table's
+// band ("800 ≤ B < 1000 mm").
+std::string SevenDigits(double value);
+std::string RuleTests(const LimitRule& rule);
+std::string BandText(const TableBand& band, std::string_view symbol, std::string_view unit);
+
 // The 65 limit rules as a Markdown table: number, tests, message and an English gloss.
 std::string LimitRuleTable();
 

@@ -118,6 +118,8 @@ class Run::State {
     void ReadNotes(std::array<std::string_view, 6>& texts);
     void WriteOutcome(const std::array<std::string_view, 6>& texts);
     void WriteFaultRow(std::size_t count, std::size_t written, bool extras);
+    void TellSheet(const std::array<std::string_view, 6>& texts, const Calculation& calculation,
+                   const ConveyorInputs& inputs);
     bool showInfo() const { return options_.explain || options_.allNotes; }
 
     bool markWritten_ = false;
@@ -140,6 +142,12 @@ class Run::State {
     std::vector<std::string_view> fields_;
     RowNotes notes_;
     std::string cell_;
+    // For the sheets: the number and name columns, and a row's texts as given.
+    IdentityColumns identity_;
+    std::array<std::string_view, 6> typed_{};
+    std::string_view number_;
+    std::string_view name_;
+    std::size_t sheetsTold_ = 0;
     std::string working_;
 };
 
@@ -296,6 +304,9 @@ bool Run::State::TakeHeader(std::vector<std::string> names, std::size_t line) {
         return Stop(fault->line, std::move(fault->message));
     }
     fieldCount_ = header_.names.size();
+    if (options_.sheets) {
+        identity_ = FindIdentityColumns(header_.names);
+    }
     summary_.titleRows = titles_.size();
     summary_.replacedColumns = header_.korvelSize > 0;
     for (const std::string& title : titles_) {
@@ -377,6 +388,7 @@ void Run::State::WriteFaultRow(std::size_t count, std::size_t written, bool extr
 // The notes on a row's fields, and its metres made millimetres in `texts`.
 void Run::State::ReadNotes(std::array<std::string_view, 6>& texts) {
     notes_.Clear();
+    typed_ = texts;
     for (const FieldRecord& column : kFields) {
         const std::size_t index = Index(column.field);
         const std::string_view text = texts[index];
@@ -454,6 +466,10 @@ void Run::State::WriteOutcome(const std::array<std::string_view, 6>& texts) {
             }
         }
     }
+    if (options_.sheets && GetsSheet(calculation.kind) && sheetsTold_ < options_.mostSheets) {
+        ++sheetsTold_;
+        TellSheet(texts, calculation, inputs);
+    }
     AddOutcomeNotes(notes_, inputTexts, inputs, calculation, options_.explain);
     summary_.warnings += notes_.warnings();
     summary_.infos += notes_.infos();
@@ -462,6 +478,23 @@ void Run::State::WriteOutcome(const std::array<std::string_view, 6>& texts) {
     notes_.AppendCell(cell_, showInfo());
     out_.Separator();
     out_.Field(cell_);
+}
+
+// The row's sheet, its notes as the list would show them with every info note, whatever
+// the options: a sheet does not change with how the list is written.
+void Run::State::TellSheet(const std::array<std::string_view, 6>& texts,
+                           const Calculation& calculation, const ConveyorInputs& inputs) {
+    SheetConveyor conveyor;
+    conveyor.number = number_;
+    conveyor.name = name_;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        conveyor.typed[i] = typed_[i];
+        conveyor.texts[i] = texts[i];
+    }
+    RowNotes notes = notes_;
+    AddOutcomeNotes(notes, TextsOf(texts), inputs, calculation, false);
+    conveyor.notes = notes.Lines(true);
+    options_.sheets(std::move(conveyor));
 }
 
 void Run::State::WriteRow() {
@@ -477,7 +510,15 @@ void Run::State::WriteRow() {
     std::size_t count = 0;
     std::size_t nextInput = 0;
     std::string_view field;
+    number_ = {};
+    name_ = {};
     while (records_.NextField(field)) {
+        if (count == identity_.number) {
+            number_ = field;
+        }
+        if (count == identity_.name) {
+            name_ = field;
+        }
         if (count >= fieldCount_) {
             if (plain) {
                 keptBytes =
@@ -625,6 +666,8 @@ void Run::State::WriteReplacingRow() {
     for (const FieldRecord& column : kFields) {
         texts[Index(column.field)] = fields_[header_.fieldOf[Index(column.field)]];
     }
+    number_ = identity_.number ? fields_[*identity_.number] : std::string_view();
+    name_ = identity_.name ? fields_[*identity_.name] : std::string_view();
     ReadNotes(texts);
     if (options_.strict && summary_.notedFields > 0) {
         return;

@@ -40,6 +40,7 @@
 #include "calc/calculation.h"
 #include "calc/inputs.h"
 #include "plant/explain.h"
+#include "plant/sheet.h"
 
 namespace korvel::plant {
 
@@ -59,6 +60,12 @@ struct Options {
     // Show the info notes after the warnings in the notes column (explain shows them too).
     bool allNotes = false;
     Digits digits = Digits::Engineering;  // how the working columns are written
+    // Told of each row that gets a calculation sheet (plant/sheet.h: a result or a limit
+    // message), with its number and name from the list's columns of those names.
+    std::function<void(SheetConveyor conveyor)> sheets{};
+    // The most rows told to `sheets`; the rows after them are only counted (Summary's results
+    // and limits), so that a front end with a bound does not pay for sheets it drops.
+    std::size_t mostSheets = static_cast<std::size_t>(-1);
 };
 
 // The output's bytes, in order. Returns false when they could not be written; the run then

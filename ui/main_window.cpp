@@ -19,6 +19,7 @@
 #include "form/control_table.h"
 #include "ui/artwork.h"
 #include "ui/fields.h"
+#include "ui/panel_menu.h"
 #include "ui/result_panel.h"
 #include "ui/toolkit.h"
 
@@ -79,6 +80,7 @@ MainWindow::MainWindow() : QWidget(nullptr, kWindowFlags), calculator_(&Calculat
             [this] { OnCalculateClick(); });
     connect(Find<QPushButton>(NameOf(ControlRole::Exit)), &QPushButton::clicked, this,
             [this] { OnExitClick(); });
+    InstallPanelMenu(*this);
     // The first field to type into when the window first shows.
     Find<QWidget>(NameOf(ControlRole::FirstFocus))->setFocus(Qt::OtherFocusReason);
 }
@@ -211,6 +213,7 @@ void MainWindow::OnCalculateClick() {
         texts[i] = ReadText(*fields_[i]);
     }
     RenderOutcome(*panel_, form::OutcomeOfClick(texts, calculator_));
+    lastTexts_ = std::move(texts);
 }
 
 void MainWindow::OnExitClick() {

@@ -2,10 +2,14 @@
 // and the two click handlers of its buttons.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "calc/fields.h"
 #include "calc/inputs.h"
@@ -44,6 +48,14 @@ class MainWindow : public QWidget {
     // Lets a test put a failing calculation behind the button.
     void SetCalculator(Calculator calculator) { calculator_ = calculator; }
 
+    // The six texts of the last click, for its calculation sheet; none before the first.
+    const std::optional<form::FieldTexts>& LastTexts() const { return lastTexts_; }
+    // Where 计算书… hands the sheet's file (ui/panel_menu.h): the default browser unless a
+    // test catches it. True when it was handed on.
+    using SheetOpener = std::function<bool(const QString& path)>;
+    void SetSheetOpener(SheetOpener opener) { sheetOpener_ = std::move(opener); }
+    const SheetOpener& GetSheetOpener() const { return sheetOpener_; }
+
   private:
     QWidget* Create(std::string_view name);
     template <class Widget>
@@ -57,6 +69,8 @@ class MainWindow : public QWidget {
     // control table says which control holds which.
     std::array<QWidget*, kFields.size()> fields_{};
     Calculator calculator_;
+    std::optional<form::FieldTexts> lastTexts_;
+    SheetOpener sheetOpener_;
 };
 
 }  // namespace korvel::ui

@@ -176,6 +176,7 @@ SCRIPTS = (
     "page/combo.js",
     "page/panel.js",
     "page/module.js",
+    "page/sheet.js",
     "page/commands.js",
     "page/tab_order.js",
     "plant.js",

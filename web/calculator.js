@@ -59,9 +59,10 @@ globalThis.KorvelCalculator = class KorvelCalculator {
     // number at a time (false once the list has stopped); take() the output's bytes since the
     // last take; finish() at the end (true when the output is whole); then fault() (why the
     // list stopped, or ''), encodingNote() (why it was read as GB18030, or '') and summary().
-    plantList({explain = false} = {}) {
+    // With `sheets`, each row that gets a calculation sheet keeps it for sheet({list: true}).
+    plantList({explain = false, sheets = false} = {}) {
         const e = this.exports;
-        e.korvel_plant_start(explain ? 1 : 0);
+        e.korvel_plant_start(explain ? 1 : 0, sheets ? 1 : 0);
         return {
             feed: (bytes) => {
                 const pointer = e.korvel_plant_input(bytes.length);
@@ -101,6 +102,33 @@ globalThis.KorvelCalculator = class KorvelCalculator {
                 replacedColumns: e.korvel_plant_summary(13) === 1,
             }),
         };
+    }
+
+    // The calculation sheets (计算书), as korvel-calc --sheets writes them: of the texts given to
+    // the last calculate, or with `list` of the last plant list's rows. `options` are texts:
+    // project, date, margin (储备系数, '' for none), number and name (of the one conveyor),
+    // people ([{name, date}] for 设计, 校核, 审核). `part` is 'document', 'body' or 'style'.
+    // Returns {text} or {fault} (a margin that is none).
+    sheet(options, {list = false, part = 'document'} = {}) {
+        const e = this.exports;
+        const people = options.people ?? [];
+        const texts = [options.project, options.date, options.margin, options.number,
+            options.name, ...[0, 1, 2].map((i) => people[i]?.name),
+            ...[0, 1, 2].map((i) => people[i]?.date)];
+        texts.forEach((text, field) => {
+            const bytes = this.encoder.encode(text ?? '');
+            const pointer = e.korvel_sheet_field(field, bytes.length);
+            new Uint8Array(e.memory.buffer, pointer, bytes.length).set(bytes);
+        });
+        const which = ['document', 'body', 'style'].indexOf(part);
+        const size = list ? e.korvel_sheet_list(which) : e.korvel_sheet_single(which);
+        const text = this.text(e.korvel_sheet_text(), e.korvel_sheet_text_size());
+        return size < 0 ? {fault: text} : {text};
+    }
+
+    // The number of rows of the last plant list that get a sheet.
+    listedSheets() {
+        return this.exports.korvel_sheet_list_count();
     }
 
     // The working of the texts given to the last calculate: korvel-calc's --explain block.

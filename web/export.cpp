@@ -9,12 +9,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "calc/calculation.h"
 #include "calc/fields.h"
 #include "calc/working.h"
 #include "plant/explain.h"
 #include "plant/plant_list.h"
+#include "web/sheet_export.h"
 
 namespace {
 
@@ -50,6 +52,10 @@ const korvel::PrintStep* StepAt(int index) {
 }
 
 }  // namespace
+
+korvel::InputTexts LastWrittenTexts() {
+    return WrittenTexts();
+}
 
 #define KORVEL_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -176,12 +182,21 @@ std::unique_ptr<PlantList> plantList;
 }  // namespace
 
 // Starts a list (a run before it is dropped); `explain` appends the working's four columns
-// (and shows the info notes, as korvel-calc --explain does).
-KORVEL_EXPORT(korvel_plant_start) void korvel_plant_start(int explain) {
+// (and shows the info notes, as korvel-calc --explain does); `sheets` keeps each row's
+// calculation sheet (sheet_export.cpp).
+KORVEL_EXPORT(korvel_plant_start) void korvel_plant_start(int explain, int sheets) {
     plantList = std::make_unique<PlantList>();
     PlantList& list = *plantList;
+    ForgetListedSheets();
+    korvel::plant::Options options{.explain = explain != 0};
+    if (sheets != 0) {
+        options.sheets = [](korvel::plant::SheetConveyor conveyor) {
+            KeepListedSheet(std::move(conveyor));
+        };
+        options.mostSheets = kMostListedSheets;
+    }
     list.run = std::make_unique<korvel::plant::Run>(
-        korvel::plant::Options{.explain = explain != 0},
+        options,
         [&list](std::string_view bytes) {
             list.output += bytes;
             return true;
@@ -191,6 +206,16 @@ KORVEL_EXPORT(korvel_plant_start) void korvel_plant_start(int explain) {
                 list.encodingNote = "line " + std::to_string(report.line) + ": " + report.message;
             }
         });
+}
+
+// The number of the last list's rows that get a calculation sheet (a result or a limit
+// message), kept or not (sheet_export.cpp keeps the first kMostListedSheets).
+KORVEL_EXPORT(korvel_sheet_list_count) int korvel_sheet_list_count() {
+    if (plantList == nullptr) {
+        return 0;
+    }
+    const korvel::plant::Summary summary = plantList->run->summary();
+    return static_cast<int>(summary.results + summary.limits);
 }
 
 // Room for the list's next `size` bytes.

@@ -15,6 +15,10 @@
     const status = byId('plant-status');
     const saveLine = byId('plant-save-line');
     const save = byId('plant-save');
+    const printSheets = byId('plant-print');
+    const printNote = byId('plant-print-note');
+    // The most sheets the page prints in one job (web/sheet_export.h).
+    const MOST_SHEETS = 1000;
     const rowsBox = byId('plant-rows');
     const table = byId('plant-table');
     const noteLine = byId('plant-note');
@@ -386,7 +390,7 @@
             return;
         }
         const started = performance.now();
-        const run = calculator.plantList({explain: explain.checked});
+        const run = calculator.plantList({explain: explain.checked, sheets: true});
         // The output in blobs of a few megabytes: the saved output is joined from them
         // without a copy, and no one step copies it all.
         const output = [];
@@ -445,6 +449,13 @@
         }
         saved = {blob, name: outputName(file.name)};
         saveLine.hidden = false;
+        // One sheet for each row with a result or a limit message.
+        const sheets = calculator.listedSheets();
+        printSheets.disabled = sheets === 0 || sheets > MOST_SHEETS;
+        printNote.hidden = sheets <= MOST_SHEETS;
+        printNote.textContent = `${sheets} 页计算书超过一次打印的 ${MOST_SHEETS} 页：请用 ` +
+            `korvel-calc --sheets。 / ${sheets} sheets are more than the ${MOST_SHEETS} of one ` +
+            'print job: use korvel-calc --sheets.';
         const seconds = ((performance.now() - started) / 1000).toFixed(2);
         // A list read as GB18030 says so, and why, once.
         const encodingNote = run.encodingNote();
@@ -476,6 +487,20 @@
         link.href = savedUrl;
         link.download = saved.name;
         link.click();
+    });
+
+    printSheets.addEventListener('click', async () => {
+        const calculator = await KorvelCalculator.ready;
+        if (calculator === null || saved === null) {
+            return;
+        }
+        KorvelPage.adoptSheetStyle(calculator);
+        const sheets = calculator.sheet(KorvelPage.sheetOptions(), {list: true, part: 'body'});
+        if (sheets.fault) {
+            status.textContent = sheets.fault;
+            return;
+        }
+        KorvelPage.printSheets(sheets.text);
     });
 
     fileInput.addEventListener('change', () => {

@@ -1,12 +1,14 @@
 #include "win/main_window.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "calc/fields.h"
 #include "form/click.h"
@@ -16,6 +18,7 @@
 #include "win/dpi.h"
 #include "win/gdi.h"
 #include "win/panel.h"
+#include "win/panel_menu.h"
 #include "win/resource.h"
 #include "win/text.h"
 
@@ -56,6 +59,7 @@ struct WindowState {
     bool editing = false;  // a field's text is being cleaned or cut (its change is ours)
     bool placing = false;  // the window is being placed by its own layout
     HWND lastFocus = nullptr;
+    PanelMenuState menu;  // the last click, for the panel's context menu
 };
 
 std::size_t IndexOf(std::string_view name) {
@@ -339,14 +343,16 @@ void KeepVisibleText(WindowState& state, HWND field, const ControlRecord& row) {
 }
 
 // The Click event of Command1: one whole calculation, from the six texts to the panel.
-void OnCalculateClick(const WindowState& state) {
+void OnCalculateClick(WindowState& state) {
     PreparePanel(Control(state, ControlRole::Panel), Control(state, ControlRole::Logo));
     form::FieldTexts texts;
     for (const FieldRecord& field : kFields) {
         texts[Index(field.field)] =
             Narrow(WindowText(Control(state, form::ControlFeeding(field.field).name)));
     }
-    RenderOutcome(Control(state, ControlRole::Panel), form::OutcomeOfClick(texts));
+    PanelOutcome outcome = form::OutcomeOfClick(texts);
+    RenderOutcome(Control(state, ControlRole::Panel), outcome);
+    state.menu = {std::move(texts), std::move(outcome)};
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -378,6 +384,17 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                 KeepVisibleText(*state, reinterpret_cast<HWND>(lParam), row);
             }
             return 0;
+        }
+        case WM_CONTEXTMENU: {
+            // A right click on the panel, or on the logo over it, reaches the window here.
+            const auto at = reinterpret_cast<HWND>(wParam);
+            const HWND panel = state == nullptr ? nullptr : Control(*state, ControlRole::Panel);
+            if (panel != nullptr && (at == panel || IsChild(panel, at))) {
+                ShowPanelMenu(window, panel, state->menu,
+                              {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+                return 0;
+            }
+            break;
         }
         case WM_CTLCOLORSTATIC: {
             const ControlRecord* row =
@@ -534,6 +551,9 @@ int RunMessageLoop(HWND window) {
             break;
         }
         const WindowState* state = StateOf(window);
+        if (state != nullptr && HandlePanelKey(window, state->menu, message)) {
+            continue;
+        }
         if (HandleDialogKey(window, state != nullptr ? &state->controls : nullptr, message)) {
             continue;
         }

@@ -1,6 +1,6 @@
 // The widget tests run on Qt's offscreen platform, so they need no display and never wait
 // for one. Usage: ui_tests SUITE [QTest options], SUITE one of window, panel, fonts, startup,
-// cases.
+// cases, menu.
 #include <QApplication>
 #include <QTest>
 #include <cstdio>
@@ -10,6 +10,7 @@
 
 #include "cases_test.h"
 #include "font_test.h"
+#include "menu_test.h"
 #include "panel_test.h"
 #include "startup_test.h"
 #include "ui/program.h"
@@ -22,7 +23,8 @@ int main(int argc, char* argv[]) {
         return korvel::ui::test::RunProgramAndEnd(1, argv, argv[2]);
     }
     if (argc < 2) {
-        std::fputs("usage: ui_tests window|panel|fonts|startup|cases [QTest options]\n", stderr);
+        std::fputs("usage: ui_tests window|panel|fonts|startup|cases|menu [QTest options]\n",
+                   stderr);
         return 2;
     }
     const std::string suite = argv[1];
@@ -43,6 +45,10 @@ int main(int argc, char* argv[]) {
     }
     if (suite == "fonts") {
         korvel::ui::test::FontTest test;
+        return QTest::qExec(&test, count, arguments.data());
+    }
+    if (suite == "menu") {
+        korvel::ui::test::MenuTest test;
         return QTest::qExec(&test, count, arguments.data());
     }
     if (suite == "cases") {

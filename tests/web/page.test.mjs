@@ -222,30 +222,37 @@ describe('the form', () => {
         assert.equal(await page.inputValue('#Text2'), '12五6');
     });
 
+    const SHEET_FIELDS = ['sheet-project', 'sheet-number', 'sheet-name', 'sheet-margin',
+        'sheet-designer', 'sheet-checker', 'sheet-approver'];
     test('Tab goes Text1, Combo2, Combo1, Text2, Text3, the buttons, the panel, Combo3', async () => {
         const { page } = current;
         const focused = () => page.evaluate(() => document.activeElement.id);
         assert.equal(await focused(), 'Text1', 'the focus starts in 水平投影长');
-        // After the dialog, the plant list's controls below it; then round to Text1.
+        // After the dialog, the calculation sheet's fields and the plant list's controls below
+        // it; then round to Text1.
         const visits = [];
-        for (let i = 0; i < 12; ++i) {
+        for (let i = 0; i < 19; ++i) {
             await page.keyboard.press('Tab');
             visits.push(await focused());
         }
         assert.deepEqual(visits, ['Combo2', 'Combo1', 'Text2', 'Text3', 'Command1', 'Command2',
-            'Picture1', 'Combo3', 'Picture2', 'plant-file', 'plant-explain', 'Text1']);
+            'Picture1', 'Combo3', 'Picture2', ...SHEET_FIELDS, 'plant-file', 'plant-explain',
+            'Text1']);
         await page.keyboard.press('Shift+Tab');
         assert.equal(await focused(), 'plant-explain');
         // Once the logo has gone, it takes no focus.
         await press(page);
         await page.click('#Text3');
+        // Once a sheet is there, its print and save buttons and the sheet itself (a region
+        // that scrolls) follow its fields.
         const after = [];
-        for (let i = 0; i < 8; ++i) {
+        for (let i = 0; i < 18; ++i) {
             await page.keyboard.press('Tab');
             after.push(await focused());
         }
-        assert.deepEqual(after, ['Command1', 'Command2', 'Picture1', 'Combo3', 'plant-file',
-            'plant-explain', 'Text1', 'Combo2']);
+        assert.deepEqual(after, ['Command1', 'Command2', 'Picture1', 'Combo3', ...SHEET_FIELDS,
+            'sheet-print', 'sheet-save', 'sheet-view', 'plant-file', 'plant-explain', 'Text1',
+            'Combo2']);
     });
 
     test('each field has its caption as its accessible name', async () => {

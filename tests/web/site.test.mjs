@@ -94,6 +94,9 @@ describe('on a phone', () => {
             assert.ok(Math.abs(calculate.width - column) < 1, '计算功率 the full width');
             assert.ok(calculate.height >= 44 && exit.height >= 44 && calculate.font >= 16);
             assert.ok(calculate.top >= rows[5].field.bottom && exit.top >= calculate.bottom);
+            // 退 出 away from 计算功率: a gap between them, and narrower, at the right.
+            assert.ok(exit.top - calculate.bottom >= 20, `${exit.top - calculate.bottom} px apart`);
+            assert.ok(exit.width < calculate.width / 2 && exit.right > calculate.right - 1);
             // The panel below, as on the desktop (its proportions kept), scaled to the width.
             const desktop = LAYOUT.controls.find((c) => c.name === 'Picture1');
             assert.ok(panel.top >= exit.bottom);
@@ -107,12 +110,14 @@ describe('on a phone', () => {
         await withPage(PHONE, async (page) => {
             // Tab follows what is seen: the diameter in its row, not after the buttons.
             const visits = [];
-            for (let i = 0; i < 10; ++i) {
+            for (let i = 0; i < 17; ++i) {
                 await page.keyboard.press('Tab');
                 visits.push(await page.evaluate(() => document.activeElement.id));
             }
             assert.deepEqual(visits, ['Text2', 'Text3', 'Command1', 'Command2', 'Picture1',
-                'Picture2', 'plant-file', 'plant-explain', 'Combo2', 'Combo1']);
+                'Picture2', 'sheet-project', 'sheet-number', 'sheet-name', 'sheet-margin',
+                'sheet-designer', 'sheet-checker', 'sheet-approver', 'plant-file',
+                'plant-explain', 'Combo2', 'Combo1']);
             const picks = { width: '800', speed: '1.6', diameter: '500' };
             for (const { id, option } of FIELDS) {
                 if (picks[option]) {
@@ -129,6 +134,33 @@ describe('on a phone', () => {
                 .length > 0);
             assert.deepEqual(await panelTexts(page), calcLines(WORKED_EXAMPLE));
             assert.equal(await page.textContent('#working-text'), calcWorking(WORKED_EXAMPLE));
+        });
+    });
+
+    test('退 出 by a slip of the thumb: 返回 brings back the fields and the working', async () => {
+        await withPage(PHONE, async (page) => {
+            for (const { id, option } of FIELDS) {
+                await page.fill(`#${id}`, WORKED_EXAMPLE[option]);
+            }
+            await page.tap('#Command1');
+            await page.waitForFunction(() => document.querySelectorAll('#Picture1-lines .line')
+                .length > 0);
+            await page.tap('#Command2');
+            await page.waitForSelector('#ended');
+            assert.equal(await page.textContent('#ended'), 'Korvel 已退出，可以关闭此页。');
+            assert.ok(await page.isHidden('#Form1'));
+            await page.tap('#return');
+            await page.waitForSelector('#Form1');
+            for (const { id, option } of FIELDS) {
+                assert.equal(await page.inputValue(`#${id}`), WORKED_EXAMPLE[option], option);
+            }
+            assert.deepEqual(await panelTexts(page), calcLines(WORKED_EXAMPLE));
+            assert.equal(await page.textContent('#working-text'), calcWorking(WORKED_EXAMPLE));
+            // And 计算功率 works as before.
+            await page.tap('#Command1');
+            await page.waitForFunction(() => document.querySelectorAll('#Picture1-lines .line')
+                .length > 0);
+            assert.deepEqual(await panelTexts(page), calcLines(WORKED_EXAMPLE));
         });
     });
 
@@ -255,7 +287,7 @@ describe('on paper', () => {
     }
 
     for (const width of [1366, 1920]) {
-        test(`from a ${width}-px window: the dialog at the top left, green, then the working, ` +
+        test(`from a ${width}-px window: after a click the print is the calculation sheet, ` +
             'on one A4 page', async () => {
             await withPage({ width, height: 768 }, async (page) => {
                 await typeFields(page, WORKED_EXAMPLE);
@@ -263,23 +295,24 @@ describe('on paper', () => {
                 const { pages, text, png } = await printed(page);
                 assert.equal(pages, 1);
                 const flat = text.replace(/\s+/g, ' ');
-                for (const line of [...calcLines(WORKED_EXAMPLE), '计算书 / working',
-                    ...calcWorking(WORKED_EXAMPLE).trim().split('\n')]) {
-                    // pdftotext may break a long line where the page wraps it.
-                    assert.ok(flat.includes(line.replace(/\s+/g, ' ').slice(0, 40)),
-                        `printed: ${line}`);
+                // The outcome korvel-calc gives, on the sheet; the dialog and the working stay
+                // on the screen.
+                const [power, torque, force] = calcLines(WORKED_EXAMPLE)
+                    .map((line) => /=\s+(\S+)/.exec(line)[1]);
+                for (const part of ['带式输送机电动滚筒计算书', `${power} kW`, `${torque} N·m`,
+                    `${force} N`, '设计', '校核', '审核']) {
+                    assert.ok(flat.includes(part), `printed: ${part}`);
                 }
+                assert.ok(!flat.includes('计算过程'), 'the working is not printed');
+                assert.ok(!flat.includes(calcWorking(WORKED_EXAMPLE).split('\n')[1].slice(0, 20)),
+                    'the working is not printed');
                 const { width: pageWidth, height: pageHeight, green, ink } = await inkOf(png);
-                // A4 at 96 dpi, 12 mm margins: the panel's green where the table puts it.
-                const margin = Math.round(12 / 25.4 * 96);
-                const panel = LAYOUT.controls.find((c) => c.name === 'Picture1');
-                assert.ok(green.count > 0.8 * (panel.width - 4) * (panel.height - 4),
-                    `the panel's green is printed (${green.count} pixels)`);
-                assert.ok(Math.abs(green.left - (margin + panel.left + 2)) <= 2 &&
-                    Math.abs(green.top - (margin + panel.top + 2)) <= 2,
-                    `the panel at ${green.left}, ${green.top}: the dialog at the top left`);
-                assert.ok(ink.left >= margin - 1 && ink.top >= margin - 1 &&
-                    ink.right <= pageWidth - margin + 1 && ink.bottom <= pageHeight - margin + 1,
+                assert.equal(green.count, 0, 'the panel is not printed');
+                // A4 at 96 dpi, the sheet's margins: 20 mm at the binding edge, 10 mm at the
+                // right, 8 mm at the top and the bottom.
+                const mm = (n) => Math.round(n / 25.4 * 96);
+                assert.ok(ink.left >= mm(20) - 1 && ink.top >= mm(8) - 1 &&
+                    ink.right <= pageWidth - mm(10) + 1 && ink.bottom <= pageHeight - mm(8) + 1,
                     `nothing beyond the page's printable area: ${JSON.stringify(ink)}`);
             });
         });

@@ -5,7 +5,8 @@ pipe, a list with a Chinese file name in each encoding a spreadsheet saves, a li
 ^Z inside a quoted field, faults and usage errors, then -o naming the list itself, a symbolic
 link, a hard link and the null device, a reader that closes the pipe early, and the program
 started as Explorer starts it (a console of its own, tests/windows/new_console.cpp): with no
-arguments, with a list dropped on it, and a Ctrl+C while -o writes.
+arguments, with a list dropped on it, and a Ctrl+C while -o writes; and the calculation
+sheets.
 
 Both programs run in the same folder with the same relative names, so that every message
 names the files alike. Wine runs in the prefix that WINEPREFIX names.
@@ -198,6 +199,24 @@ def run_cases(work: str, native: list[str], exe: list[str]) -> None:
               "-o in place: the list holds the same output as the native tool's")
     leftovers = [name for name in os.listdir(work) if "korvel-calc" in name]
     check(not leftovers, f"-o in place: no new file left beside the list {leftovers}")
+
+    # The calculation sheets of a list under a Chinese name, and of one conveyor: the same
+    # bytes from both tools, the date given.
+    sheets = {"list": ["--csv", CHINESE_NAME, "--project", "选煤厂", "--margin", "1.2",
+                       "--checker", "李工", "--date", "2026-12-13"],
+              "one conveyor": ["--width", "800", "--speed", "1.6", "--diameter", "500",
+                               "--length", "50000", "--capacity", "200", "--lift", "5000",
+                               "--number", "C-01", "--name", "原煤受料", "--date", "2026-12-13"]}
+    for name, arguments in sheets.items():
+        written = {}
+        for label, program in (("native", native), ("windows", exe)):
+            target = f"计算书-{label}.html"
+            done = run(program + arguments + ["--sheets", target], work, None)
+            with open(os.path.join(work, target), "rb") as handle:
+                written[label] = (done.returncode, handle.read())
+        check(written["windows"] == written["native"] and
+              b'<section class="sheet">' in written["native"][1],
+              f"the sheets of {name}: as the native tool's ({len(written['windows'][1])} bytes)")
 
     # A reader that closes the pipe after 10 bytes: the program ends as the native one ends
     # by SIGPIPE (status 141 as the shell reports it), with no message of a failed write.

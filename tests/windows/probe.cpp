@@ -12,9 +12,12 @@
 //        korvel-probe key CONTROL enter|escape
 //        korvel-probe clear CONTROL...
 //        korvel-probe click CONTROL
+//        korvel-probe clipboard
+//        korvel-probe SHEET.html        (as the program that opens a calculation sheet)
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -334,8 +337,61 @@ int Act(std::wstring_view what, int argc, wchar_t** argv) {
     return 0;
 }
 
+// The clipboard's Unicode text, as UTF-8 in hex (its line ends kept).
+int ProbeClipboard() {
+    bool open = false;
+    for (int attempt = 0; attempt < 100 && !open; ++attempt) {
+        open = OpenClipboard(nullptr) != FALSE;
+        if (!open) {
+            Sleep(50);
+        }
+    }
+    if (!open) {
+        std::fputs("korvel-probe: the clipboard is taken\n", stderr);
+        return 1;
+    }
+    std::wstring text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = units;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    std::string hex;
+    for (const char byte : Narrow(text)) {
+        std::array<char, 3> two{};
+        std::snprintf(two.data(), two.size(), "%02x", static_cast<unsigned char>(byte));
+        hex += two.data();
+    }
+    Print("clipboard", hex);
+    return 0;
+}
+
+// As the program korvel.exe opens a calculation sheet with (KORVEL_SHEET_OPENER): the
+// sheet's path is added to the file opened-sheets.txt beside the probe, as UTF-8, a line each.
+int RecordOpened(const wchar_t* sheet) {
+    std::array<wchar_t, MAX_PATH + 1> self{};
+    const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+    std::wstring record(self.data(), length);
+    record = record.substr(0, record.find_last_of(L"\\/") + 1) + L"opened-sheets.txt";
+    FILE* out = _wfopen(record.c_str(), L"ab");
+    if (out == nullptr) {
+        return 1;
+    }
+    const std::string line = Narrow(sheet) + "\n";
+    std::fwrite(line.data(), 1, line.size(), out);
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
 int wmain(int argc, wchar_t** argv) {
     const std::wstring_view what = argc > 1 ? argv[1] : L"";
+    if (what == L"clipboard" && argc == 2) {
+        return ProbeClipboard();
+    }
+    if (argc == 2 && what.ends_with(L".html")) {
+        return RecordOpened(argv[1]);
+    }
     if ((what == L"type" || what == L"paste") && argc >= 5 && argc % 2 == 1) {
         return Act(what, argc, argv);
     }

@@ -378,6 +378,75 @@ def scenario_cases(exe, probe_exe, out_dir):
         korvel.close()
 
 
+def scenario_panel_menu(exe, probe_exe, out_dir):
+    """Before the scenario at 144 DPI, which leaves the prefix at that DPI: the clicks here
+    are placed at 96."""
+    print("-- the panel's menu: 复制结果, Ctrl+C, 计算书… (the browser caught by the probe)",
+          flush=True)
+    record = os.path.join(os.path.dirname(os.path.abspath(probe_exe)), "opened-sheets.txt")
+    if os.path.exists(record):
+        os.remove(record)
+    opener = run("winepath", "-w", os.path.abspath(probe_exe)).strip()
+    os.environ["KORVEL_SHEET_OPENER"] = opener
+    korvel = Korvel(exe, probe_exe, os.path.join(out_dir, "korvel-panel-menu.log"))
+
+    def clipboard():
+        return bytes.fromhex(probe(probe_exe, "clipboard")["clipboard"]).decode("utf-8")
+
+    def menu_item(downs):
+        left, top, width, height = x11.PANEL
+        run("xdotool", "mousemove", "--window", str(korvel.window),
+            str(korvel.border + left + width // 2), str(korvel.top + top + height // 2),
+            "click", "3")
+        time.sleep(0.5)
+        korvel.keys(*(["Down"] * downs), "Return")
+        time.sleep(0.5)
+
+    try:
+        x11.type_worked_example(korvel.window)
+        korvel.click(x11.COMMAND1)
+        bands, other = panel_shows(korvel, 3)
+        check(bands is not None, f"the worked example's three lines ({bands or other})")
+        menu_item(1)
+        copied = poll(lambda: clipboard() or None, "the clipboard to hold the result")
+        check(copied.count("\r\n") == 3 and "6.594877 (kw)" in copied and
+              "958 (N·m)" in copied and "3833 (N)" in copied,
+              f"复制结果 puts the three lines on the clipboard ({copied!r})")
+
+        # A limit message, and Ctrl+C with the focus on 计算功率: the message.
+        korvel.click(FIELDS["Text2"], share=3)
+        korvel.keys("End", "BackSpace", "BackSpace", "BackSpace")
+        korvel.type("9999")
+        korvel.click(x11.COMMAND1)
+        bands, other = panel_shows(korvel, 1)
+        korvel.keys("ctrl+c")
+        message = poll(lambda: clipboard() if "此规格" in clipboard() else None,
+                       "Ctrl+C to copy the message")
+        check(message.endswith("T\r\n") and message.count("\r\n") == 1,
+              f"Ctrl+C on 计算功率 copies the message line ({message!r})")
+        # In a field, Ctrl+C copies the field's own selection.
+        korvel.click(FIELDS["Text2"], share=3)
+        korvel.keys("ctrl+a", "ctrl+c")
+        check(poll(lambda: clipboard() == "9999" or None, "the field's own copy"),
+              "Ctrl+C in a field copies its selection")
+
+        # 计算书…: the last click's sheet, written and handed to the opener.
+        menu_item(2)
+        opened = poll(lambda: open(record, encoding="utf-8").read().split("\n")[0]
+                      if os.path.exists(record) else None, "the sheet to be opened")
+        unix = run("winepath", "-u", opened).strip()
+        with open(unix, encoding="utf-8") as handle:
+            sheet = handle.read()
+        check(os.path.basename(unix).startswith("korvel-计算书-") and
+              sheet.startswith("<!DOCTYPE html>") and "此规格输送量不大于" in sheet and
+              "第 1 / 1 页" in sheet and time.strftime("%Y-%m-%d") in sheet,
+              f"计算书… writes the last click's sheet ({unix}, {len(sheet)} bytes) and opens it")
+        os.remove(unix)
+    finally:
+        korvel.close()
+        del os.environ["KORVEL_SHEET_OPENER"]
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit("usage: window_test.py KORVEL_EXE PROBE_EXE OUTPUT_DIR")
@@ -387,8 +456,8 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     check_program_file(exe, probe_exe)
     for number, scenario in enumerate((scenario_worked_example, scenario_title_bar,
-                                       scenario_exit_button, scenario_high_dpi,
-                                       scenario_cases), start=1):
+                                       scenario_exit_button, scenario_panel_menu,
+                                       scenario_high_dpi, scenario_cases), start=1):
         try:
             scenario(exe, probe_exe, out_dir)
         except (RuntimeError, TimeoutError, subprocess.SubprocessError) as error:

@@ -1,6 +1,6 @@
 // The two commands: 计算功率 clears the panel and draws the one outcome of the six texts,
 // which the calculation module (the same calc/ code as the windows') works out, with the
-// working under the dialog; 退 出 ends the page's dialog. Nothing else runs code of its own.
+// working and the calculation sheet under the dialog; 退 出 ends the page's dialog. Nothing else runs code of its own.
 'use strict';
 
 (() => {
@@ -31,6 +31,7 @@
         }
         renderOutcome(loaded.calculate(texts));
         renderWorking(loaded, new Date());
+        KorvelPage.renderSheet(loaded);
     }
 
     let pending = 0;  // presses waiting for the module, answered in order once it is there
@@ -55,17 +56,38 @@
 
     // 退 出: a tab that a script opened (or that has nothing to go back to) is closed; a
     // browser keeps any other tab open, so there the dialog gives way to a one-line notice.
-    byId(KorvelForm.roles.exit).addEventListener('click', () => {
+    // On a phone, where a thumb slips, the notice offers 返回: the page as it was, its fields
+    // and its working kept.
+    const exit = byId(KorvelForm.roles.exit);
+    exit.classList.add('exit');
+    const phone = matchMedia('screen and (max-width: 478.98px), screen and (pointer: coarse)');
+    exit.addEventListener('click', () => {
         if (window.opener || history.length <= 1) {
             window.close();
         }
         setTimeout(() => {
+            const title = document.title;
+            const kept = Array.from(document.body.childNodes);
             document.title = 'Korvel';
             const notice = document.createElement('p');
             notice.id = 'ended';
             notice.setAttribute('role', 'status');
             notice.textContent = 'Korvel 已退出，可以关闭此页。';
-            document.body.replaceChildren(notice);
+            if (!phone.matches) {
+                document.body.replaceChildren(notice);
+                return;
+            }
+            const back = document.createElement('button');
+            back.type = 'button';
+            back.id = 'return';
+            back.textContent = '返回';
+            back.addEventListener('click', () => {
+                document.title = title;
+                document.body.replaceChildren(...kept);
+                byId(KorvelForm.roles.calculate).focus();
+            });
+            document.body.replaceChildren(notice, back);
+            back.focus();
         });
     });
 })();
