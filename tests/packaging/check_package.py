@@ -269,7 +269,7 @@ def check_desktop(args):
 
 
 def option_names(text):
-    return set(re.findall(r"(?<![\w-])--?[a-z][a-z-]*", text))
+    return set(re.findall(r"(?<![\w>-])--?[a-z][a-z-]*", text))
 
 
 def check_manpages(args):
