@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "form/characters.h"
+#include "calc/characters.h"
 
 namespace korvel::form {
 namespace {

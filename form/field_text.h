@@ -1,6 +1,6 @@
 // What an input field keeps of every change to its text, whatever made it (a key, a paste,
 // an input method, a drop, undo), written once for the Qt window, the Win32 window and the
-// page: first the invisible format characters go (form/characters.h), then a text box is cut
+// page: first the invisible format characters go (calc/characters.h), then a text box is cut
 // to its limit in characters as the user sees them. In that order: a paste of 300,000
 // zero-width spaces and "800" is "800", whatever the toolkit's own limit of UTF-16 units
 // would have kept of it.

@@ -11,7 +11,7 @@
 
 #include "calc/numbers.h"
 #include "calc/working.h"
-#include "form/characters.h"
+#include "calc/characters.h"
 
 namespace korvel::plant {
 namespace {
@@ -28,9 +28,9 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 // Characters that a spreadsheet cell shows as nothing or as a blank: the fields' invisible
-// format characters and the blanks that are no plain space (form/characters.h).
+// format characters and the blanks that are no plain space (calc/characters.h).
 bool IsInvisible(std::uint32_t c) {
-    return form::IsInvisibleOrBlankLooking(static_cast<char32_t>(c));
+    return korvel::IsInvisibleOrBlankLooking(static_cast<char32_t>(c));
 }
 
 // The code point of a well-formed UTF-8 sequence at `at` and its length; length 0 for a

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "form/characters.h"
+#include "calc/characters.h"
 #include "form/control_table.h"
 #include "form/panel.h"
 
@@ -157,8 +157,8 @@ int main() {
     }
     // The code points as numbers: the page builds its pattern from them.
     json += "},\n  \"invisible\": [";
-    for (std::size_t i = 0; i < form::kInvisibleFormatCharacters.size(); ++i) {
-        const form::CodePointRange& range = form::kInvisibleFormatCharacters[i];
+    for (std::size_t i = 0; i < korvel::kInvisibleFormatCharacters.size(); ++i) {
+        const korvel::CodePointRange& range = korvel::kInvisibleFormatCharacters[i];
         json += (i > 0 ? ", [" : "[") + std::to_string(static_cast<unsigned>(range.first)) + ", " +
                 std::to_string(static_cast<unsigned>(range.last)) + "]";
     }

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "form/characters.h"
+#include "calc/characters.h"
 #include "form/field_text.h"
 
 namespace korvel::win {
@@ -65,7 +65,7 @@ bool AlwaysBreaksBefore(std::wstring_view text, std::size_t at) {
     const wchar_t before = text[at - 1];
     const wchar_t after = text[at];
     const auto control = [](wchar_t unit) {
-        return form::IsInvisibleFormatCharacter(unit) && unit != 0x200C && unit != 0x200D;
+        return korvel::IsInvisibleFormatCharacter(unit) && unit != 0x200C && unit != 0x200D;
     };
     return (before < 0x80 && after < 0x80 && !(before == L'\r' && after == L'\n')) ||
            control(before) || control(after);

@@ -10,14 +10,16 @@
 //   a plain space: they are seen. A plant list's cell that holds one of either set gets a
 //   note, since the blank a spreadsheet shows hides which character it is.
 //
-// Plain C++ with no toolkit: the Qt window, the Win32 window, the page (through its layout
-// data) and the plant-list core all take these tables.
+// Kept with the calculation, which every front end links, rather than with the dialog: the
+// plant-list core takes them too, and it must not depend on the dialog's description. The Qt
+// window, the Win32 window, the page (through its layout data) and the plant-list core all
+// take these tables.
 #pragma once
 
 #include <array>
 #include <cstddef>
 
-namespace korvel::form {
+namespace korvel {
 
 // A range of code points, both ends included.
 struct CodePointRange {
@@ -96,4 +98,4 @@ static_assert(Disjoint(kInvisibleFormatCharacters, kBlankLookingCharacters));
 static_assert(kInvisibleFormatCharacters.back().last <= 0xFFFF);
 static_assert(IsInvisibleFormatCharacter(kZeroWidthJoiner));
 
-}  // namespace korvel::form
+}  // namespace korvel
