@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tests/support/worked_example.h"
+
 namespace korvel {
 namespace {
 
@@ -169,16 +171,7 @@ TEST(CalculateTest, TheFirstStageThatObjectsDecides) {
          OutcomeKind::Error,
          0,
          "计算结果超出范围"},
-        {"worked example",
-         {.width = "800",
-          .speed = "1.6",
-          .diameter = "500",
-          .length = "50000",
-          .capacity = "200",
-          .lift = "5000"},
-         OutcomeKind::Result,
-         0,
-         ""},
+        {"worked example", test::kWorkedExample, OutcomeKind::Result, 0, ""},
         {"zero speed stopped by a limit first",
          {.width = "500",
           .speed = "0",
@@ -226,15 +219,7 @@ TEST(CalculateTest, WorkedExamplesEndToEnd) {
         const char* torque;
         const char* force;
     } cases[] = {
-        {{.width = "800",
-          .speed = "1.6",
-          .diameter = "500",
-          .length = "50000",
-          .capacity = "200",
-          .lift = "5000"},
-         "6.594877",
-         "958",
-         "3833"},
+        {test::kWorkedExample, "6.594877", "958", "3833"},
         {{.width = "650",
           .speed = "1.25",
           .diameter = "400",

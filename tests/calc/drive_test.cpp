@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
+
+#include "tests/support/worked_example.h"
 
 namespace korvel {
 namespace {
@@ -212,9 +215,9 @@ TEST(DriveResultOutcomeTest, ThreeLinesInTenPointSongTi) {
     const PrintStep empty{};
     const std::vector<PrintStep> expected = {
         empty, empty,
-        empty, {StepKind::TextLine, "电  滚  功  率 =  6.594877 (kw)", 0},
-        empty, {StepKind::TextLine, "电  滚  转  矩 =  958 (N·m)", 0},
-        empty, {StepKind::TextLine, "电滚园周驱动力 =  3833 (N)", 0},
+        empty, {StepKind::TextLine, std::string(test::kWorkedExampleLines[0]), 0},
+        empty, {StepKind::TextLine, std::string(test::kWorkedExampleLines[1]), 0},
+        empty, {StepKind::TextLine, std::string(test::kWorkedExampleLines[2]), 0},
     };
     EXPECT_EQ(outcome.steps, expected);
 }

@@ -7,17 +7,13 @@
 #include <string>
 
 #include "calc/fields.h"
+#include "tests/support/worked_example.h"
 
 namespace korvel {
 namespace {
 
 InputTexts Complete() {
-    return {.width = "800",
-            .speed = "1.6",
-            .diameter = "500",
-            .length = "50000",
-            .capacity = "200",
-            .lift = "5000"};
+    return test::kWorkedExample;
 }
 
 TEST(ReadInputsTest, ConvertsEachFieldToItsUnit) {

@@ -8,10 +8,13 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/worked_example.h"
+
 namespace korvel {
 namespace {
 
-// Width, speed and capacity as typed; 0 means no rule matches.
+// Width, speed and capacity as typed, the other fields the worked example's; 0 means no rule
+// matches.
 struct LimitCase {
     const char* width;
     const char* speed;
@@ -20,12 +23,10 @@ struct LimitCase {
 };
 
 int MatchedRule(const LimitCase& c) {
-    const InputTexts texts{.width = c.width,
-                           .speed = c.speed,
-                           .diameter = "500",
-                           .length = "50000",
-                           .capacity = c.capacity,
-                           .lift = "5000"};
+    InputTexts texts = test::kWorkedExample;
+    texts.width = c.width;
+    texts.speed = c.speed;
+    texts.capacity = c.capacity;
     const LimitRule* rule = CheckLimits(ReadInputs(texts));
     return rule ? rule->number : 0;
 }

@@ -23,6 +23,7 @@
 #include "plant/notes.h"
 #include "plant/plant_list.h"
 #include "plant/records.h"
+#include "tests/support/worked_example.h"
 
 namespace korvel {
 namespace {
@@ -253,7 +254,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Utf8Case>& param) { return param.param.name; });
 
 constexpr const char* kHeader = "width,speed,diameter,length,capacity,lift";
-constexpr const char* kWorkedRow = "800,1.6,500,50000,200,5000";
+// The worked example as a row under kHeader.
+const std::string kWorkedRow = [] {
+    const InputTexts& example = test::kWorkedExample;
+    std::string row;
+    for (const std::string_view field : {example.width, example.speed, example.diameter,
+                                         example.length, example.capacity, example.lift}) {
+        row.append(row.empty() ? "" : ",").append(field);
+    }
+    return row;
+}();
 constexpr const char* kWorkedOut = ",result,,,6.594877,958,3833,";
 constexpr const char* kAppended = ",outcome,rule,message,power_kw,torque_nm,force_n,notes";
 

@@ -20,6 +20,7 @@
 
 #include "calc/working.h"
 #include "plant/explain.h"
+#include "tests/support/worked_example.h"
 
 namespace korvel {
 namespace {
@@ -112,8 +113,7 @@ void PrintTo(const ResultRow& row, std::ostream* out) {
 // clang-format off
 const ResultRow kResultRows[] = {
     {"worked example",
-     {.width = "800", .speed = "1.6", .diameter = "500",
-      .length = "50000", .capacity = "200", .lift = "5000"},
+     test::kWorkedExample,
      {"800", "1.60000002", "0.5", "50", "200", "5"},
      {.g = "40", .gBand = "800 ≤ B < 1000 mm", .k = "2.20000005", .kBand = "50 ≤ L < 63 m",
       .m = "430.40000343322754", .n = "0.008991825606988623",

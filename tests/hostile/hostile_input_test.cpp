@@ -121,9 +121,11 @@ constexpr std::array<const char*, 6> kFieldNames = {"Text1", "Combo1", "Text2",
 
 // The worked example, field by field as kFieldNames lists them.
 const std::array<QString, 6>& WorkedExampleInReadingOrder() {
-    static const std::array<QString, 6> texts = {QStringLiteral("50000"), QStringLiteral("1.6"),
-                                                 QStringLiteral("200"),   QStringLiteral("5000"),
-                                                 QStringLiteral("800"),   QStringLiteral("500")};
+    static const std::array<QString, 6> texts = [] {
+        const Fields example = WorkedExample();
+        return std::array<QString, 6>{example.length, example.speed, example.capacity,
+                                      example.lift,   example.width, example.diameter};
+    }();
     return texts;
 }
 

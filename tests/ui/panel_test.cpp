@@ -85,24 +85,49 @@ void PanelTest::clickShowsOutcome_data() {
     QTest::newRow("all fields empty")
         << Fields{} << 20.0 << "华文行楷" << QStringList{"", "", "参数不全，请重输"} << 1;
     QTest::newRow("only the diameter empty")
-        << Fields{"800", "1.6", "", "50000", "200", "5000"} << 20.0 << "华文行楷"
-        << QStringList{"", "", "参数不全，请重输"} << 1;
+        << Fields{.width = "800",
+                  .speed = "1.6",
+                  .diameter = "",
+                  .length = "50000",
+                  .capacity = "200",
+                  .lift = "5000"}
+        << 20.0 << "华文行楷" << QStringList{"", "", "参数不全，请重输"} << 1;
     const QStringList result = WorkedExampleLines();
     QTest::newRow("worked example")
         << WorkedExample() << 10.0 << "宋体"
         << QStringList{"", "", "", result[0], "", result[1], "", result[2]} << 0;
     QTest::newRow("capacity limit")
-        << Fields{"800", "1.6", "500", "50000", "398", "5000"} << 15.0 << "宋体"
-        << QStringList{"", "", "", "", "此规格输送量不大于397T"} << 0;
-    QTest::newRow("speed limit") << Fields{"1000", "4.5", "500", "50000", "200", "5000"} << 13.0
-                                 << "宋体" << QStringList{"", "", "", "", "此规格带速应在4.0m/s内"}
-                                 << 0;
+        << Fields{.width = "800",
+                  .speed = "1.6",
+                  .diameter = "500",
+                  .length = "50000",
+                  .capacity = "398",
+                  .lift = "5000"}
+        << 15.0 << "宋体" << QStringList{"", "", "", "", "此规格输送量不大于397T"} << 0;
+    QTest::newRow("speed limit") << Fields{.width = "1000",
+                                           .speed = "4.5",
+                                           .diameter = "500",
+                                           .length = "50000",
+                                           .capacity = "200",
+                                           .lift = "5000"}
+                                 << 13.0 << "宋体"
+                                 << QStringList{"", "", "", "", "此规格带速应在4.0m/s内"} << 0;
     QTest::newRow("belt-width advice")
-        << Fields{"1600", "1.6", "500", "50000", "200", "5000"} << 15.0 << "宋体"
-        << QStringList{"", "", "", "", "你还是用带宽1400的吧"} << 2;
+        << Fields{.width = "1600",
+                  .speed = "1.6",
+                  .diameter = "500",
+                  .length = "50000",
+                  .capacity = "200",
+                  .lift = "5000"}
+        << 15.0 << "宋体" << QStringList{"", "", "", "", "你还是用带宽1400的吧"} << 2;
     QTest::newRow("not supported")
-        << Fields{"1801", "2.0", "500", "50000", "200", "5000"} << 15.0 << "华文行楷"
-        << QStringList{"", "", "", "", "此种规格，目前暂不支持"} << 0;
+        << Fields{.width = "1801",
+                  .speed = "2.0",
+                  .diameter = "500",
+                  .length = "50000",
+                  .capacity = "200",
+                  .lift = "5000"}
+        << 15.0 << "华文行楷" << QStringList{"", "", "", "", "此种规格，目前暂不支持"} << 0;
 }
 
 void PanelTest::clickShowsOutcome() {
@@ -165,7 +190,12 @@ void PanelTest::secondClickLeavesNothingOfTheFirst() {
     TypeFields(*window_, WorkedExample());
     ClickCalculate(*window_);
     // Empty the diameter: the missing-parameters message replaces the three result lines.
-    TypeFields(*window_, Fields{"800", "1.6", "", "50000", "200", "5000"});
+    TypeFields(*window_, Fields{.width = "800",
+                                .speed = "1.6",
+                                .diameter = "",
+                                .length = "50000",
+                                .capacity = "200",
+                                .lift = "5000"});
     ClickCalculate(*window_);
 
     const QImage inner = PanelInner(*window_);
@@ -180,7 +210,13 @@ void PanelTest::secondClickLeavesNothingOfTheFirst() {
 
 void PanelTest::logoNeverComesBack() {
     const Fields sequence[] = {Fields{}, WorkedExample(),
-                               Fields{"1600", "1.6", "500", "50000", "200", "5000"}, Fields{}};
+                               Fields{.width = "1600",
+                                      .speed = "1.6",
+                                      .diameter = "500",
+                                      .length = "50000",
+                                      .capacity = "200",
+                                      .lift = "5000"},
+                               Fields{}};
     for (const Fields& fields : sequence) {
         TypeFields(*window_, fields);
         ClickCalculate(*window_);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "tests/support/worked_example.h"
 #include "ui/program.h"
 
 namespace korvel {
@@ -48,19 +49,30 @@ QString Describe(const PanelOutcome& outcome) {
     return text + QLatin1Char(' ') + parts.join(QStringLiteral(", "));
 }
 
+namespace {
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+}  // namespace
+
 Fields WorkedExample() {
-    return {.width = "800",
-            .speed = "1.6",
-            .diameter = "500",
-            .length = "50000",
-            .capacity = "200",
-            .lift = "5000"};
+    const InputTexts& example = korvel::test::kWorkedExample;
+    return {.width = FromUtf8(example.width),
+            .speed = FromUtf8(example.speed),
+            .diameter = FromUtf8(example.diameter),
+            .length = FromUtf8(example.length),
+            .capacity = FromUtf8(example.capacity),
+            .lift = FromUtf8(example.lift)};
 }
 
 QStringList WorkedExampleLines() {
-    return {QStringLiteral("电  滚  功  率 =  6.594877 (kw)"),
-            QStringLiteral("电  滚  转  矩 =  958 (N·m)"),
-            QStringLiteral("电滚园周驱动力 =  3833 (N)")};
+    QStringList lines;
+    for (const std::string_view line : korvel::test::kWorkedExampleLines) {
+        lines.append(FromUtf8(line));
+    }
+    return lines;
 }
 
 std::unique_ptr<MainWindow> OpenWindow() {

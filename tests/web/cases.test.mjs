@@ -5,9 +5,9 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { FIELDS, LAYOUT, ROOT, freshPages, launchBrowser, panelOutcome } from './support.mjs';
+import { FIELDS, LAYOUT, ROOT, pagesForFile, panelOutcome } from './support.mjs';
 
 const { cases } = JSON.parse(fs.readFileSync(path.join(ROOT, 'tests', 'cases', 'dialog.json'),
     'utf8'));
@@ -18,16 +18,7 @@ const role = (name) => LAYOUT.controls.find((c) => c.role === name).name;
 const textOf = (text) => (typeof text === 'string' ? text
     : text.map(([piece, times]) => piece.repeat(times)).join(''));
 
-let browser;
-let freshPage;
-before(async () => {
-    browser = await launchBrowser();
-    freshPage = freshPages(browser);
-});
-after(async () => {
-    await freshPage?.close();
-    await browser?.close();
-});
+const freshPage = pagesForFile();
 
 async function run(page, context, step) {
     if (step.do === 'calculate') {

@@ -4,35 +4,17 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-    FIELDS, LAYOUT, PAGE, PAGE_URL, ROOT, WORKED_EXAMPLE, calcLines, calcWorking, freshPages,
-    launchBrowser, panelOutcome, typeFields,
+    FIELDS, LAYOUT, PAGE, PAGE_URL, ROOT, WORKED_EXAMPLE, calcLines, calcWorking, pageForEachTest,
+    panelOutcome, pngPixels, typeFields,
 } from './support.mjs';
 
 const layout = LAYOUT;
 const control = (name) => layout.controls.find((c) => c.name === name);
 
-let browser;
-let freshPage;
-let current;  // {page, context, requests, messages} of the running test
-before(async () => {
-    browser = await launchBrowser();
-    freshPage = freshPages(browser);
-});
-after(async () => {
-    await freshPage?.close();
-    await browser?.close();
-});
-beforeEach(async () => {
-    current = await freshPage();
-});
-afterEach(async () => {
-    const { requests, messages } = current;
-    assert.deepEqual(requests, [], 'requests beyond the page itself');
-    assert.deepEqual(messages, [], 'console messages');
-});
+const current = pageForEachTest();  // {page, context, requests, messages} of the running test
 
 // A click of 计算功率, then its outcome drawn: a press before the module is ready is answered
 // once it is, with the panel busy until then.
@@ -421,24 +403,10 @@ describe('the calculation', () => {
 });
 
 describe('the panel\'s drawing', () => {
-    // Pixels of the panel's inner area, decoded in a blank page of their own: the page's
-    // policy rightly refuses even a data: fetch.
+    // Pixels of the panel's inner area.
     async function panelPixels(page) {
         const png = await page.locator('#Picture1-lines').screenshot();
-        const decoder = await browser.newPage();
-        try {
-            return await decoder.evaluate(async (base64) => {
-                const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-                const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
-                const canvas = new OffscreenCanvas(image.width, image.height);
-                const context = canvas.getContext('2d');
-                context.drawImage(image, 0, 0);
-                const data = context.getImageData(0, 0, image.width, image.height).data;
-                return { width: image.width, height: image.height, data: Array.from(data) };
-            }, png.toString('base64'));
-        } finally {
-            await decoder.close();
-        }
+        return pngPixels(page.context().browser(), png);
     }
 
     const cases = [

@@ -7,31 +7,13 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { CALC, ROOT, freshPages, launchBrowser } from './support.mjs';
+import { CALC, ROOT, pageForEachTest } from './support.mjs';
 
 const DATA = path.join(ROOT, 'tests', 'cli', 'data');
 
-let browser;
-let freshPage;
-let current;
-before(async () => {
-    browser = await launchBrowser();
-    freshPage = freshPages(browser, { width: 1000, height: 700, acceptDownloads: true });
-});
-after(async () => {
-    await freshPage?.close();
-    await browser?.close();
-});
-beforeEach(async () => {
-    current = await freshPage();
-});
-afterEach(async () => {
-    const { requests, messages } = current;
-    assert.deepEqual(requests, [], 'requests beyond the page itself');
-    assert.deepEqual(messages, [], 'console messages');
-});
+const current = pageForEachTest({ width: 1000, height: 700, acceptDownloads: true });
 
 // korvel-calc --csv on a file: its output and whether it wrote one (a list that stops gets
 // none, exit status 2).

@@ -9,7 +9,8 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-    FIELDS, LAYOUT, WORKED_EXAMPLE, calcLines, calcWorking, launchBrowser, openPage, typeFields,
+    FIELDS, LAYOUT, WORKED_EXAMPLE, calcLines, calcWorking, launchBrowser, openPage, pngPixels,
+    typeFields,
 } from './support.mjs';
 
 let browser;
@@ -246,44 +247,31 @@ describe('on paper', () => {
         }
     }
 
-    // The bounding box of pure green, and of anything not white, in a PNG (decoded in a
-    // blank page: the page's own policy refuses even a data: fetch).
+    // The bounding box of pure green, and of anything not white, in a PNG.
     async function inkOf(png) {
-        const decoder = await browser.newPage();
-        try {
-            return await decoder.evaluate(async (base64) => {
-                const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-                const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
-                const canvas = new OffscreenCanvas(image.width, image.height);
-                const context = canvas.getContext('2d');
-                context.drawImage(image, 0, 0);
-                const data = context.getImageData(0, 0, image.width, image.height).data;
-                const green = { left: Infinity, top: Infinity, right: -1, bottom: -1, count: 0 };
-                const ink = { left: Infinity, top: Infinity, right: -1, bottom: -1 };
-                const grow = (box, x, y) => {
-                    box.left = Math.min(box.left, x);
-                    box.top = Math.min(box.top, y);
-                    box.right = Math.max(box.right, x + 1);
-                    box.bottom = Math.max(box.bottom, y + 1);
-                };
-                for (let y = 0; y < image.height; ++y) {
-                    for (let x = 0; x < image.width; ++x) {
-                        const i = (y * image.width + x) * 4;
-                        const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
-                        if (r < 40 && g > 215 && b < 40) {
-                            grow(green, x, y);
-                            green.count += 1;
-                        }
-                        if (r < 250 || g < 250 || b < 250) {
-                            grow(ink, x, y);
-                        }
-                    }
+        const { width, height, data } = await pngPixels(browser, png);
+        const green = { left: Infinity, top: Infinity, right: -1, bottom: -1, count: 0 };
+        const ink = { left: Infinity, top: Infinity, right: -1, bottom: -1 };
+        const grow = (box, x, y) => {
+            box.left = Math.min(box.left, x);
+            box.top = Math.min(box.top, y);
+            box.right = Math.max(box.right, x + 1);
+            box.bottom = Math.max(box.bottom, y + 1);
+        };
+        for (let y = 0; y < height; ++y) {
+            for (let x = 0; x < width; ++x) {
+                const i = (y * width + x) * 4;
+                const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+                if (r < 40 && g > 215 && b < 40) {
+                    grow(green, x, y);
+                    green.count += 1;
                 }
-                return { width: image.width, height: image.height, green, ink };
-            }, png.toString('base64'));
-        } finally {
-            await decoder.close();
+                if (r < 250 || g < 250 || b < 250) {
+                    grow(ink, x, y);
+                }
+            }
         }
+        return { width, height, green, ink };
     }
 
     for (const width of [1366, 1920]) {
@@ -360,34 +348,22 @@ describe('for assistive technology and in high contrast', () => {
             // The arrow's ink, row by row from its top: a triangle narrows downwards.
             const arrowRows = async () => {
                 const png = await page.locator('#Combo2-box .drop').screenshot();
-                const decoder = await browser.newPage();
-                try {
-                    return await decoder.evaluate(async (base64) => {
-                        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-                        const image = await createImageBitmap(new Blob([bytes]));
-                        const canvas = new OffscreenCanvas(image.width, image.height);
-                        const context = canvas.getContext('2d');
-                        context.drawImage(image, 0, 0);
-                        const data = context.getImageData(0, 0, image.width, image.height).data;
-                        const at = (x, y) => data.slice((y * image.width + x) * 4,
-                            (y * image.width + x) * 4 + 3);
-                        const ground = at(Math.floor(image.width / 2), 2);
-                        const rows = [];
-                        // Inside the button's border.
-                        for (let y = 2; y < image.height - 2; ++y) {
-                            let count = 0;
-                            for (let x = 3; x < image.width - 2; ++x) {
-                                const p = at(x, y);
-                                count += Math.abs(p[0] - ground[0]) + Math.abs(p[1] - ground[1]) +
-                                    Math.abs(p[2] - ground[2]) > 150 ? 1 : 0;
-                            }
-                            rows.push(count);
-                        }
-                        return rows.filter((count) => count > 0);
-                    }, png.toString('base64'));
-                } finally {
-                    await decoder.close();
+                const image = await pngPixels(browser, png);
+                const at = (x, y) => image.data.subarray((y * image.width + x) * 4,
+                    (y * image.width + x) * 4 + 3);
+                const ground = at(Math.floor(image.width / 2), 2);
+                const rows = [];
+                // Inside the button's border.
+                for (let y = 2; y < image.height - 2; ++y) {
+                    let count = 0;
+                    for (let x = 3; x < image.width - 2; ++x) {
+                        const p = at(x, y);
+                        count += Math.abs(p[0] - ground[0]) + Math.abs(p[1] - ground[1]) +
+                            Math.abs(p[2] - ground[2]) > 150 ? 1 : 0;
+                    }
+                    rows.push(count);
                 }
+                return rows.filter((count) => count > 0);
             };
             const isArrow = (rows) => rows.length >= 3 && rows[0] > rows[rows.length - 1] &&
                 rows.every((count, i) => i === 0 || count <= rows[i - 1]);
@@ -401,20 +377,7 @@ describe('for assistive technology and in high contrast', () => {
             // the panel shows of it.
             const panelPixels = async () => {
                 const png = await page.locator('#Picture1').screenshot();
-                const decoder = await browser.newPage();
-                try {
-                    return await decoder.evaluate(async (base64) => {
-                        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-                        const image = await createImageBitmap(new Blob([bytes]));
-                        const canvas = new OffscreenCanvas(image.width, image.height);
-                        const context = canvas.getContext('2d');
-                        context.drawImage(image, 0, 0);
-                        return { width: image.width, height: image.height, data: Array.from(
-                            context.getImageData(0, 0, image.width, image.height).data) };
-                    }, png.toString('base64'));
-                } finally {
-                    await decoder.close();
-                }
+                return pngPixels(browser, png);
             };
             const unfocused = await panelPixels();
             await page.focus('#Combo3');

@@ -1,9 +1,12 @@
 // What the page's tests share: where the page and korvel-calc are, a fresh chromium page
-// that records every request and console message, typing into the fields as a person does,
-// and korvel-calc's answer for the same six texts.
+// that records every request and console message, a file's browser and pages, a PNG's
+// pixels, typing into the fields as a person does, and korvel-calc's answer for the same
+// six texts.
+import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { after, afterEach, before, beforeEach } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import vm from 'node:vm';
 
@@ -89,6 +92,71 @@ export function freshPages(browser, options) {
         opened = null;
     };
     return next;
+}
+
+// The set-up of a file whose tests all open the page with the same settings: one browser
+// for the file, launched before its first test and closed after its last. Returns the
+// function that gives a test the page loaded afresh (see freshPages).
+export function pagesForFile(options) {
+    let browser = null;
+    let freshPage = null;
+    before(async () => {
+        browser = await launchBrowser();
+        freshPage = freshPages(browser, options);
+    });
+    after(async () => {
+        await freshPage?.close();
+        await browser?.close();
+    });
+    return () => freshPage();
+}
+
+// As pagesForFile, with the page opened before each test and checked after it: nothing
+// requested beyond the page itself, nothing logged. Returns the running test's
+// {page, context, requests, messages}; a test that requests or logs on purpose empties
+// `requests` and `messages` itself.
+export function pageForEachTest(options) {
+    const freshPage = pagesForFile(options);
+    let opened = null;
+    beforeEach(async () => {
+        opened = await freshPage();
+    });
+    afterEach(() => {
+        assert.deepEqual(opened.requests, [], 'requests beyond the page itself');
+        assert.deepEqual(opened.messages, [], 'console messages');
+    });
+    return {
+        get page() { return opened.page; },
+        get context() { return opened.context; },
+        get requests() { return opened.requests; },
+        get messages() { return opened.messages; },
+    };
+}
+
+// The pixels of a PNG (a screenshot, a printed page) as {width, height, data}, data four
+// bytes a pixel (red, green, blue, alpha) row by row. Decoded by the browser in a blank page
+// of its own: the page's policy rightly refuses even a data: fetch.
+export async function pngPixels(browser, png) {
+    const decoder = await browser.newPage();
+    try {
+        const { width, height, rgba } = await decoder.evaluate(async (base64) => {
+            const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+            const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+            const canvas = new OffscreenCanvas(image.width, image.height);
+            const context = canvas.getContext('2d');
+            context.drawImage(image, 0, 0);
+            const data = context.getImageData(0, 0, image.width, image.height).data;
+            // Back as base64: a plain array of a printed page's bytes is slow to hand over.
+            let binary = '';
+            for (let i = 0; i < data.length; i += 0x8000) {
+                binary += String.fromCharCode(...data.subarray(i, i + 0x8000));
+            }
+            return { width: image.width, height: image.height, rgba: btoa(binary) };
+        }, png.toString('base64'));
+        return { width, height, data: Buffer.from(rgba, 'base64') };
+    } finally {
+        await decoder.close();
+    }
 }
 
 // Types each field as a person would: click into it, select what it holds, type the text.

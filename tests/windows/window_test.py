@@ -6,7 +6,8 @@ by wine_prefix.sh, in which wine draws the title bar itself (no window manager):
 the close box and a drag on the title bar then go through Windows' own code, as on Windows.
 What X cannot show (styles, owner, focus, the fields' texts, the version
 record) korvel-probe.exe asks of Windows from inside wine. The panel's pixels come from
-screenshots, read with the Linux window test's helpers (tests/x11/window_test.py).
+screenshots, read with the helpers the Linux window test uses too
+(tests/support/window_process.py).
 
 Usage: window_test.py KORVEL_EXE PROBE_EXE OUTPUT_DIR
 """
@@ -18,11 +19,10 @@ import subprocess
 import sys
 import time
 
-sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
-import window_test as x11  # noqa: E402
+from window_process import (CLIENT, COMMAND1, COMMAND2, SCREEN, WAIT, WORKED_EXAMPLE, Picture,
+                            WindowProcess, check, failures, ink_bands, panel_inner, poll, px,
+                            run, type_worked_example)
 
-check, run, poll, px = x11.check, x11.run, x11.poll, x11.px
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 TAB_ORDER = ["Text1", "Combo2", "Combo1", "Text2", "Text3", "Command1", "Command2", "Picture1",
@@ -34,12 +34,12 @@ ITEMS = {
 }
 WORKED = {"Text1": "50000", "Combo2": "800", "Combo1": "1.6", "Text2": "200", "Text3": "5000",
           "Combo3": "500"}
-FIELDS = {"Combo2": x11.WORKED_EXAMPLE[0][0], "Text1": x11.WORKED_EXAMPLE[3][0],
-          "Text2": x11.WORKED_EXAMPLE[4][0], "Text3": x11.WORKED_EXAMPLE[5][0]}
+FIELDS = {"Combo2": WORKED_EXAMPLE[0][0], "Text1": WORKED_EXAMPLE[3][0],
+          "Text2": WORKED_EXAMPLE[4][0], "Text3": WORKED_EXAMPLE[5][0]}
 
 
 def probe(probe_exe, *arguments):
-    out = subprocess.run(["wine", probe_exe, *arguments], capture_output=True, timeout=x11.WAIT)
+    out = subprocess.run(["wine", probe_exe, *arguments], capture_output=True, timeout=WAIT)
     if out.returncode != 0:
         raise RuntimeError(f"korvel-probe {' '.join(arguments)}: {out.stderr.decode()!r}")
     return dict(line.split("=", 1) for line in out.stdout.decode("utf-8").splitlines()
@@ -51,14 +51,15 @@ def version():
         return re.search(r"project\(Korvel VERSION ([0-9.]+)", handle.read()).group(1)
 
 
-class Korvel:
+class Korvel(WindowProcess):
     """One run of korvel.exe under wine, its X window (the whole frame, drawn by wine) and
     where the client area lies in it."""
 
+    name = "korvel.exe"
+
     def __init__(self, exe, probe_exe, log_path):
         self.probe_exe = probe_exe
-        self.log = open(log_path, "w")
-        self.process = subprocess.Popen(["wine", exe], stdout=self.log, stderr=subprocess.STDOUT)
+        super().__init__(["wine", exe], log_path)
         self.window = poll(self._window, "the Korvel window to be mapped")
         self.facts = poll(self._facts, "korvel-probe to find the window")
         frame_width, frame_height = map(int, self.facts["window"].split(",")[2].split("x"))
@@ -72,7 +73,7 @@ class Korvel:
             raise RuntimeError(f"korvel.exe ended before showing its window "
                                f"({self.process.returncode})")
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Korvel$"],
-                               capture_output=True, text=True, timeout=x11.WAIT).stdout.split()
+                               capture_output=True, text=True, timeout=WAIT).stdout.split()
         return int(found[0]) if found else None
 
     def _facts(self):
@@ -85,12 +86,12 @@ class Korvel:
         return probe(self.probe_exe, "window")
 
     def client_screenshot(self):
-        width, height = x11.CLIENT
+        width, height = CLIENT
         data = subprocess.run(["import", "-window", str(self.window), "-crop",
                                f"{width}x{height}+{self.border}+{self.top}", "+repage",
                                "-depth", "8", "ppm:-"],
-                              capture_output=True, timeout=x11.WAIT, check=True).stdout
-        return x11.Picture(data)
+                              capture_output=True, timeout=WAIT, check=True).stdout
+        return Picture(data)
 
     def click(self, box, share=2):
         left, top, width, height = box
@@ -104,35 +105,19 @@ class Korvel:
     def type(self, text):
         run("xdotool", "type", "--delay", "30", text)
 
-    def wait_for_exit(self, how):
-        try:
-            status = self.process.wait(timeout=x11.WAIT)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-            check(False, f"{how} ends korvel.exe")
-            return
-        check(status == 0, f"{how} ends korvel.exe with exit status 0 (got {status})")
-
-    def close(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        self.log.close()
-
 
 def panel_shows(korvel, bands_wanted):
     def probe_panel():
         picture = korvel.client_screenshot()
-        rows, ground = x11.panel_inner(picture)
-        bands = x11.ink_bands(rows)
+        rows, ground = panel_inner(picture)
+        bands = ink_bands(rows)
         return bands if ground > 0.8 and len(bands) == bands_wanted else None
     try:
         return poll(probe_panel, f"{bands_wanted} red line(s) on the green panel",
                     timeout=15), None
     except TimeoutError:
-        rows, ground = x11.panel_inner(korvel.client_screenshot())
-        return None, (x11.ink_bands(rows), ground)
+        rows, ground = panel_inner(korvel.client_screenshot())
+        return None, (ink_bands(rows), ground)
 
 
 def check_program_file(exe, probe_exe):
@@ -167,9 +152,9 @@ def check_window(korvel):
           "an owned window without WS_EX_APPWINDOW: no taskbar button")
     x, y, size = facts["window"].split(",")
     width, height = map(int, size.split("x"))
-    check(abs(int(x) - (x11.SCREEN[0] - width) // 2) <= 1 and
-          abs(int(y) - (x11.SCREEN[1] - height) // 2) <= 1,
-          f"centred on the {x11.SCREEN[0]}x{x11.SCREEN[1]} screen ({facts['window']})")
+    check(abs(int(x) - (SCREEN[0] - width) // 2) <= 1 and
+          abs(int(y) - (SCREEN[1] - height) // 2) <= 1,
+          f"centred on the {SCREEN[0]}x{SCREEN[1]} screen ({facts['window']})")
     items = {name: facts.get(f"items.{name}") for name in ITEMS}
     check(items == ITEMS, f"the Load event's 23 items, list by list in order ({items})")
     check(all(facts.get(f"selected.{name}") == "-1" for name in ITEMS) and
@@ -177,7 +162,7 @@ def check_window(korvel):
           "no item selected and all six fields empty")
     check(facts["focus"] == "Text1", f"the focus starts in Text1 ({facts['focus']})")
     check(facts["visible.Picture2"] == "1", "the logo shows")
-    _, ground = x11.panel_inner(korvel.client_screenshot())
+    _, ground = panel_inner(korvel.client_screenshot())
     check(ground < 0.05, f"the logo covers the panel at start ({ground:.0%} green)")
 
 
@@ -194,7 +179,7 @@ def scenario_worked_example(exe, probe_exe, out_dir):
         check(seen == TAB_ORDER[1:] + TAB_ORDER[:1],
               f"Tab from Text1 visits {', '.join(seen)}")
 
-        x11.type_worked_example(korvel.window)
+        type_worked_example(korvel.window)
         facts = korvel.probe()
         texts = {name: facts.get(f"text.{name}") for name in WORKED}
         check(texts == WORKED, f"typed along the Tab order, each text is in its field ({texts})")
@@ -234,7 +219,7 @@ def scenario_worked_example(exe, probe_exe, out_dir):
         korvel.click(FIELDS["Text2"], share=3)
         korvel.keys("End", "BackSpace", "BackSpace", "BackSpace")
         korvel.type("9999")
-        korvel.click(x11.COMMAND1)
+        korvel.click(COMMAND1)
         bands, other = panel_shows(korvel, 1)
         if check(bands is not None, f"a limit message replaces them: one red line "
                                     f"({bands or other})") and result_top is not None:
@@ -280,7 +265,7 @@ def scenario_exit_button(exe, probe_exe, out_dir):
     print("-- 退 出 clicked", flush=True)
     korvel = Korvel(exe, probe_exe, os.path.join(out_dir, "korvel-exit-button.log"))
     try:
-        korvel.click(x11.COMMAND2)
+        korvel.click(COMMAND2)
         korvel.wait_for_exit("a click on 退 出")
     finally:
         korvel.close()
@@ -299,20 +284,20 @@ def scenario_high_dpi(exe, probe_exe, out_dir):
     try:
         check(korvel.facts["client"] == "719x336",
               f"client area 719x336 at 144 DPI ({korvel.facts['client']})")
-        x11.type_worked_example(korvel.window)
+        type_worked_example(korvel.window)
         korvel.keys("shift+Tab", "shift+Tab", "shift+Tab", "Return")  # 计算功率, reached back
         time.sleep(1)
         picture = subprocess.run(
             ["import", "-window", str(korvel.window), "-crop",
              f"719x336+{korvel.border}+{korvel.top}", "+repage", "-depth", "8", "ppm:-"],
-            capture_output=True, timeout=x11.WAIT, check=True).stdout
-        picture = x11.Picture(picture)
+            capture_output=True, timeout=WAIT, check=True).stdout
+        picture = Picture(picture)
         # The panel at 3600, 120 twips, 3375 x 2655, inside its 2-pixel border, at 144 DPI.
         x0, y0 = 3600 * 144 // 1440 + 2, 120 * 144 // 1440 + 2
         x1, y1 = x0 + 3375 * 144 // 1440 - 4, y0 + 2655 * 144 // 1440 - 4
         rows = [any(picture.at(x, y) != (0, 255, 0) for x in range(x0, x1))
                 for y in range(y0, y1)]
-        bands = x11.ink_bands(rows)
+        bands = ink_bands(rows)
         check(len(bands) == 3, f"three lines drawn on the green panel at 144 DPI ({bands})")
         run("import", "-window", str(korvel.window), os.path.join(out_dir, "korvel-144-dpi.png"))
         korvel.click((px(5640) * 3 // 2, px(2880) * 3 // 2, px(1095) * 3 // 2,
@@ -462,8 +447,8 @@ def main():
             scenario(exe, probe_exe, out_dir)
         except (RuntimeError, TimeoutError, subprocess.SubprocessError) as error:
             check(False, f"scenario {number}: {error}")
-    if x11.failures:
-        print(f"failed: {'; '.join(x11.failures)}\nprogram output in {out_dir}", flush=True)
+    if failures:
+        print(f"failed: {'; '.join(failures)}\nprogram output in {out_dir}", flush=True)
         return 1
     return 0
 
