@@ -9,9 +9,9 @@
 #include <limits>
 #include <optional>
 
+#include "calc/characters.h"
 #include "calc/numbers.h"
 #include "calc/working.h"
-#include "calc/characters.h"
 
 namespace korvel::plant {
 namespace {
