@@ -19,7 +19,7 @@ import subprocess
 import sys
 import time
 
-from window_process import (CLIENT, COMMAND1, COMMAND2, SCREEN, WAIT, WORKED_EXAMPLE, Picture,
+from window_process import (CLIENT, COMMAND1, COMMAND2, PANEL, SCREEN, WAIT, WORKED_EXAMPLE, Picture,
                             WindowProcess, check, failures, ink_bands, panel_inner, poll, px,
                             run, type_worked_example)
 
@@ -379,7 +379,7 @@ def scenario_panel_menu(exe, probe_exe, out_dir):
         return bytes.fromhex(probe(probe_exe, "clipboard")["clipboard"]).decode("utf-8")
 
     def menu_item(downs):
-        left, top, width, height = x11.PANEL
+        left, top, width, height = PANEL
         run("xdotool", "mousemove", "--window", str(korvel.window),
             str(korvel.border + left + width // 2), str(korvel.top + top + height // 2),
             "click", "3")
@@ -388,8 +388,8 @@ def scenario_panel_menu(exe, probe_exe, out_dir):
         time.sleep(0.5)
 
     try:
-        x11.type_worked_example(korvel.window)
-        korvel.click(x11.COMMAND1)
+        type_worked_example(korvel.window)
+        korvel.click(COMMAND1)
         bands, other = panel_shows(korvel, 3)
         check(bands is not None, f"the worked example's three lines ({bands or other})")
         menu_item(1)
@@ -402,7 +402,7 @@ def scenario_panel_menu(exe, probe_exe, out_dir):
         korvel.click(FIELDS["Text2"], share=3)
         korvel.keys("End", "BackSpace", "BackSpace", "BackSpace")
         korvel.type("9999")
-        korvel.click(x11.COMMAND1)
+        korvel.click(COMMAND1)
         bands, other = panel_shows(korvel, 1)
         korvel.keys("ctrl+c")
         message = poll(lambda: clipboard() if "此规格" in clipboard() else None,
