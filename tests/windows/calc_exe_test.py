@@ -241,8 +241,9 @@ def read(path: str) -> bytes:
 def run_output_cases(work: str, native: list[str], exe: list[str]) -> None:
     """-o onto what is no plain file: the null device, a symbolic link, a hard link."""
     done = run(exe + ["--csv", CHINESE_NAME, "-o", "NUL"], work, None)
-    check(done.returncode == 0 and done.stdout == b"" and done.stderr == b"" and
-          not os.path.exists(os.path.join(work, "NUL")),
+    # Standard error holds only the summary line that ends every plant list.
+    check(done.returncode == 0 and done.stdout == b"" and done.stderr.count(b"\n") == 1 and
+          b" rows: " in done.stderr and not os.path.exists(os.path.join(work, "NUL")),
           f"-o NUL: the null device takes the output, no file NUL (status {done.returncode}, "
           f"{done.stderr[-200:]!r})")
 
