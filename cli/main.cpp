@@ -110,7 +110,16 @@ std::optional<std::string> PrepareArguments(const std::vector<std::string>& give
 // Whether the parent left standard input closed (io::StartProgram keeps its number taken).
 bool standardInputClosed = false;
 
-int RunCsvFile(const std::string& path, const std::string& outputPath,
+// Whether an output file's name asks for a workbook: it ends in .xlsx, in any case.
+bool NamesWorkbook(std::string_view path) {
+    constexpr std::string_view kExtension = ".xlsx";
+    return path.size() > kExtension.size() &&
+           std::equal(
+               kExtension.begin(), kExtension.end(), path.end() - kExtension.size(),
+               [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+}
+
+int RunCsvFile(const std::string& path, const std::string& outputPath, const std::string& sheet,
                const korvel::batch::Options& options) {
     if (path.empty()) {
         return Fail("--csv: no file name was given (- reads standard input)");
@@ -130,13 +139,23 @@ int RunCsvFile(const std::string& path, const std::string& outputPath,
         }
         input.closeWhenRead = true;
     }
+    const bool workbookOut = NamesWorkbook(outputPath);
     const korvel::batch::Outcome outcome = korvel::batch::RunCsv(
         input, {{korvel::batch::io::kStandardOutput, "<stdout>"}, outputPath}, options,
         [&](korvel::plant::NoticeKind, const korvel::batch::BatchError& notice) {
             Say(korvel::batch::Describe(notice));
-        });
+        },
+        {.sheet = sheet, .write = workbookOut});
     if (outcome.error) {
         return Fail(*outcome.error);
+    }
+    if (!outcome.fromWorkbook && !sheet.empty()) {
+        Say(input.name + ": --sheet " + sheet + " is left aside: the list is CSV, not a workbook");
+    }
+    if (outcome.fromWorkbook && workbookOut) {
+        Say(outputPath + ": written from the sheet \"" + outcome.sheet +
+            "\" with its cells' values alone: the input's other sheets, formulas, formatting, "
+            "merged cells, comments and pictures are not carried over");
     }
     const korvel::plant::Summary& summary = outcome.summary;
     if (summary.notedFields > 0) {
@@ -213,9 +232,9 @@ int main(int argc, char** argv) {
     std::string outputPath;
     bool strict = false;
     CLI::Option* csv = app.add_option(
-        "--csv", csvPath,
-        "compute every row of a CSV plant list (- for standard input) and write it with the "
-        "outcome appended");
+        "--csv,--list", csvPath,
+        "compute every row of a plant list, CSV or a workbook (.xlsx, told by its content; - "
+        "for standard input) and write it with the outcome appended");
     for (CLI::Option* field : fields) {
         csv->excludes(field);
     }
@@ -223,9 +242,15 @@ int main(int argc, char** argv) {
         app.add_option("-o,--output", outputPath,
                        "with --csv: write the list to FILE rather than to standard output, through "
                        "a new file beside it that takes its name only when complete (so -o names "
-                       "the list itself to update it in place)")
+                       "the list itself to update it in place); a FILE ending in .xlsx is written "
+                       "as a workbook")
             ->type_name("FILE")
             ->needs(csv);
+    std::string sheet;
+    app.add_option("--sheet", sheet,
+                   "with --csv and a workbook: read the sheet of this name rather than the first")
+        ->type_name("NAME")
+        ->needs(csv);
     app.add_flag("--strict", strict,
                  "with --csv: a number field that is not wholly a number (such as 1,6) is a "
                  "fault rather than a note: every such field is listed, and nothing is written")
@@ -257,6 +282,8 @@ int main(int argc, char** argv) {
         valueOptions.push_back("--" + option->get_single_name());
     }
     valueOptions.push_back("--csv");
+    valueOptions.push_back("--list");
+    valueOptions.push_back("--sheet");
     valueOptions.push_back("--notes");
     valueOptions.push_back("--output");
     valueOptions.push_back("-o");
@@ -293,7 +320,7 @@ int main(int argc, char** argv) {
     }
     if (csv->count() > 0) {
         return RunCsvFile(
-            csvPath, outputPath,
+            csvPath, outputPath, sheet,
             {.strict = strict, .explain = explain, .allNotes = notes == "all", .digits = digits});
     }
     std::array<std::string_view, korvel::kFields.size()> views;
