@@ -222,13 +222,11 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
                 summary.separator == plant::Separator::Tab ? '\t' : ',', summary.titleRows};
         });
     }
-    const std::unique_ptr<plant::Gb18030Converter> gb18030 = io::Gb18030();
     plant::Run run(
         options,
         [&](std::string_view bytes) {
             return workbook ? workbook->Write(bytes) : writeTarget(bytes);
         },
-        gb18030.get(),
         [&](plant::NoticeKind kind, const plant::Report& report) {
             if (notice) {
                 notice(kind, {input.name, report.line, report.message});

@@ -11,12 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "plant/plant_list.h"
 
 namespace korvel::batch::io {
 
@@ -66,8 +63,5 @@ void Remove(const std::string& name);
 
 // Whether two descriptors reach the same file on a disk, and whether it is empty.
 bool SameFile(int a, int b, bool& empty);
-
-// GB18030 by the platform's converter (glibc's iconv, Windows' code page 54936).
-std::unique_ptr<plant::Gb18030Converter> Gb18030();
 
 }  // namespace korvel::batch::io

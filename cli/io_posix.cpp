@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "cli/batch.h"
-#include "cli/gb18030_iconv.h"
 #include "cli/io.h"
 
 namespace korvel::batch {
@@ -160,10 +159,6 @@ bool SameFile(int a, int b, bool& empty) {
     }
     empty = first.st_size == 0;
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-std::unique_ptr<plant::Gb18030Converter> Gb18030() {
-    return std::make_unique<IconvGb18030>();
 }
 
 }  // namespace io

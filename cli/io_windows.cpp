@@ -1,6 +1,6 @@
 // cli/io.h with Win32 calls: arguments and file names in UTF-16, binary standard streams,
 // a temporary file that deletes itself, a closed pipe ending the program as it ends a filter
-// on Linux, and Windows' own GB18030 converter. Descriptors are the C runtime's, each holding
+// on Linux. Descriptors are the C runtime's, each holding
 // a handle; the bytes go through ReadFile and WriteFile, whose errors say more than the C
 // runtime's ("Invalid argument" for a closed pipe).
 #include <fcntl.h>
@@ -17,7 +17,6 @@
 #include <utility>
 
 #include "cli/batch.h"
-#include "cli/gb18030_windows.h"
 #include "cli/io.h"
 #include "win/utf16.h"
 
@@ -364,10 +363,6 @@ bool SameFile(int a, int b, bool& empty) {
     empty = one.nFileSizeHigh == 0 && one.nFileSizeLow == 0;
     return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
            one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
-}
-
-std::unique_ptr<plant::Gb18030Converter> Gb18030() {
-    return std::make_unique<WindowsGb18030>();
 }
 
 }  // namespace io

@@ -9,10 +9,10 @@
 // format the tool accepts (RFC 4180 as spreadsheets write it, with commas or tabs, plus: LF,
 // CR LF and a lone CR all end a line, empty lines are no records, and a quote inside an
 // unquoted field is taken as written), after decoding the input as the tool is documented to
-// (a byte-order mark of UTF-8 or UTF-16, else UTF-8 where it is, else GB18030 by the C
-// library's iconv), and with a model of its own of the header names: a fault in the tool's
-// reader cannot hide itself.
-#include <iconv.h>
+// (a byte-order mark of UTF-8 or UTF-16, else UTF-8 where it is, a fault where UTF-8 with a
+// stray byte is likelier, else GB18030 by the core's table, which the page's tests hold to
+// the browser's own decoder), and with a model of its own of the header names: a fault in
+// the tool's reader cannot hide itself.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -36,6 +36,7 @@
 #include "cli/batch.h"
 #include "fuzz/require.h"
 #include "plant/columns.h"
+#include "plant/gb18030.h"
 #include "plant/notes.h"
 
 namespace {
@@ -283,6 +284,50 @@ std::optional<Columns> InputColumns(const std::vector<std::string>& header) {
     return columns;
 }
 
+// Whether a header holds two or more of the names of Korvel's own columns: a list worked out
+// before, whose columns the tool replaces (or refuses, when they are not whole and in order);
+// the model asks nothing of such a list.
+bool HoldsKorvelColumns(const std::vector<std::string>& header) {
+    constexpr std::array<std::string_view, 11> kKorvels = {"outcome",
+                                                           "rule",
+                                                           "message",
+                                                           "power_kw",
+                                                           "torque_nm",
+                                                           "force_n",
+                                                           "moving_mass_kg_m",
+                                                           "length_coefficient",
+                                                           "drum_speed_rpm",
+                                                           "motor_rating_kw",
+                                                           "notes"};
+    std::size_t count = 0;
+    for (const std::string& name : header) {
+        count += std::find(kKorvels.begin(), kKorvels.end(), name) != kKorvels.end() ? 1U : 0U;
+    }
+    return count >= 2;
+}
+
+// The first line of a text that is not empty, without its line end.
+std::string_view FirstLine(std::string_view text) {
+    const std::size_t start = std::min(text.find_first_not_of("\r\n"), text.size());
+    return text.substr(start, text.find_first_of("\r\n", start) - start);
+}
+
+// Whether the model is sure that a record names each of the six input columns (then it is
+// the header, never a title above it).
+bool SurelyNamesEveryInput(const std::vector<std::string>& fields) {
+    std::array<bool, 6> named{};
+    for (const std::string& field : fields) {
+        const ModelColumn column = ReadName(field);
+        if (column.kind == ModelColumn::Kind::Unsure) {
+            return false;
+        }
+        if (column.kind == ModelColumn::Kind::Input) {
+            named[column.field] = true;
+        }
+    }
+    return std::all_of(named.begin(), named.end(), [](bool n) { return n; });
+}
+
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool StartsWithBom(std::string_view s) {
@@ -338,21 +383,32 @@ std::optional<std::string> FromUtf16(std::string_view bytes, bool little) {
 }
 
 std::optional<std::string> FromGb18030(std::string_view bytes) {
-    const iconv_t descriptor = iconv_open("UTF-8", "GB18030");
-    Require(descriptor != reinterpret_cast<iconv_t>(-1), "no GB18030 in iconv");
-    std::string in(bytes);
-    std::string out(in.size() * 4 + 16, '\0');
-    char* from = in.data();
-    std::size_t fromLeft = in.size();
-    char* to = out.data();
-    std::size_t toLeft = out.size();
-    const std::size_t result = iconv(descriptor, &from, &fromLeft, &to, &toLeft);
-    iconv_close(descriptor);
-    if (result == static_cast<std::size_t>(-1) || fromLeft != 0) {
+    std::string out;
+    const korvel::plant::Gb18030Decoded decoded = korvel::plant::DecodeGb18030(bytes, true, out);
+    if (decoded.invalid || decoded.consumed != bytes.size()) {
         return std::nullopt;
     }
-    out.resize(out.size() - toLeft);
     return out;
+}
+
+// Whether bytes that are not UTF-8 look like UTF-8 with stray bytes all the same: more
+// characters of two to four bytes than bytes that begin none. Such a list is refused, never
+// read as GB18030. The fuzzer's inputs are shorter than the 64 KiB the tool decides on.
+bool LooksLikeUtf8(std::string_view bytes) {
+    std::size_t wellFormed = 0;
+    std::size_t stray = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+        if (length > 1 && i + length <= bytes.size() && IsUtf8(bytes.substr(i, length))) {
+            ++wellFormed;
+            i += length;
+        } else {
+            stray += length == 1 ? 0 : 1;
+            ++i;
+        }
+    }
+    return wellFormed > stray;
 }
 
 std::optional<Decoded> Decode(std::string_view input) {
@@ -367,7 +423,7 @@ std::optional<Decoded> Decode(std::string_view input) {
     } else if (IsUtf8(input)) {
         text = std::string(input);
         plain = true;
-    } else {
+    } else if (input.size() < (std::size_t{64} << 10) && !LooksLikeUtf8(input)) {
         text = FromGb18030(input);
     }
     if (!text || StartsWithBom(*text)) {
@@ -401,7 +457,8 @@ bool MustBeAccepted(std::string_view input) {
         return false;
     }
     const std::optional<std::vector<Record>> records = Parse(decoded->text, *separator);
-    return records && !records->empty() && InputColumns(records->front().fields);
+    return records && !records->empty() && InputColumns(records->front().fields) &&
+           !HoldsKorvelColumns(records->front().fields);
 }
 
 void RequireFiniteNumber(std::string_view text, const char* what) {
@@ -471,12 +528,23 @@ void RequireFaithfulOutput(std::string_view input, std::string_view output) {
     if (!separator) {
         return;  // the model cannot tell the separator: it asks no more
     }
+    if (FirstLine(text) == FirstLine(decoded->text)) {
+        // A title above the header, carried through as it is (the header below it may have
+        // another separator: the model asks no more).
+        const std::optional<std::vector<Record>> in = Parse(decoded->text, *separator);
+        Require(!in || in->empty() || !SurelyNamesEveryInput(in->front().fields),
+                "a header taken for a title");
+        return;
+    }
     const std::optional<std::vector<Record>> in = Parse(decoded->text, *separator);
     Require(in.has_value(), "accepted an input that is not well-formed CSV");
     const std::optional<std::vector<Record>> out = Parse(text, *separator);
     Require(out.has_value(), "the output is not well-formed CSV");
     Require(!in->empty(), "accepted an input without a header");
     Require(out->size() == in->size(), "the output has another number of rows than the input");
+    if (HoldsKorvelColumns(in->front().fields)) {
+        return;  // Korvel's columns of an earlier run, written afresh: the model asks no more
+    }
 
     const std::optional<Columns> columns = InputColumns(in->front().fields);
     const std::string_view lineEnd = in->front().ending.empty() ? "\n" : in->front().ending;
@@ -486,8 +554,10 @@ void RequireFaithfulOutput(std::string_view input, std::string_view output) {
         const std::vector<std::string>& written = (*out)[r].fields;
         const std::size_t kept = std::max(width, given.size());
         Require(written.size() == kept + kOutputNames.size(), "output row of the wrong width");
+        // The header's fields in place, then Korvel's columns, then the fields beyond.
         for (std::size_t f = 0; f < kept; ++f) {
-            Require(written[f] == (f < given.size() ? given[f] : ""),
+            const std::size_t at = f < width ? f : f + kOutputNames.size();
+            Require(written[at] == (f < given.size() ? given[f] : ""),
                     "an input field changed on its way out", f < given.size() ? given[f] : "");
         }
         Require((*out)[r].ending == lineEnd, "output row not ended by the header's line ending");
@@ -496,7 +566,7 @@ void RequireFaithfulOutput(std::string_view input, std::string_view output) {
                 Require(written[width + k] == kOutputNames[k], "output header", written[width + k]);
             }
         } else if (given.size() != width) {
-            Require(written[kept] == "fault", "a row of another width without the outcome fault");
+            Require(written[width] == "fault", "a row of another width without the outcome fault");
         } else if (columns) {
             RequireOutcomeColumns(written, width, *columns);
         }
@@ -548,7 +618,8 @@ Run RunCsv(std::string_view input, bool strict) {
                     [&](korvel::plant::NoticeKind kind, const korvel::batch::BatchError& note) {
                         Require(note.file == "plants.csv" && note.line >= 1,
                                 "a note without its place", note.message);
-                        run.notes += kind != korvel::plant::NoticeKind::RowFault;
+                        run.notes += kind == korvel::plant::NoticeKind::FieldNote ||
+                                     kind == korvel::plant::NoticeKind::StrictFault;
                     })
                     .error;
     run.output = Contents(out);

@@ -52,6 +52,20 @@ void CsvWriter::Field(std::string_view content) {
     Raw("\"");
 }
 
+std::string CsvWriter::Quoted(std::string_view content) const {
+    if (!NeedsQuotes(content)) {
+        return std::string(content);
+    }
+    std::string quoted = "\"";
+    for (const char c : content) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + "\"";
+}
+
 bool CsvWriter::Flush() {
     if (!failed_ && used_ > 0) {
         failed_ = !sink_(std::string_view(buffer_.get(), used_));

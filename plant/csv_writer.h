@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "plant/plant_list.h"
@@ -28,6 +29,8 @@ class CsvWriter {
     bool NeedsQuotes(std::string_view content) const;
     // One field, quoted only when it needs to be.
     void Field(std::string_view content);
+    // The same field as a text, to be written later.
+    std::string Quoted(std::string_view content) const;
 
     // Hands what is buffered to the sink; false once the sink has refused bytes.
     bool Flush();

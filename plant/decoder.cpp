@@ -1,10 +1,12 @@
 #include "plant/decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
 
+#include "plant/gb18030.h"
 #include "plant/utf8.h"
 
 namespace korvel::plant {
@@ -12,8 +14,41 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The bytes read before the encoding is told: a list whose first 64 KiB are UTF-8 is UTF-8.
+// The bytes the encoding is told from: a list whose first 64 KiB are UTF-8 is UTF-8. The
+// character that the 64 KiB cut, if any, is taken whole: up to three bytes more.
 constexpr std::size_t kLookahead = std::size_t{64} << 10;
+constexpr std::size_t kLongestCharacter = 4;
+constexpr std::size_t kDecidingBytes = kLookahead + kLongestCharacter - 1;
+
+struct Utf8Tally {
+    std::size_t multiByte = 0;  // well-formed characters of two to four bytes
+    std::size_t stray = 0;      // bytes that begin no well-formed character
+    std::size_t firstStray = std::string_view::npos;
+};
+
+// Counts the UTF-8 characters of more than one byte that begin in a text's first `limit`
+// bytes, and the bytes there that begin none, each stray byte passed on its own. A character
+// may run on past `limit` into the rest of `text`.
+Utf8Tally TallyUtf8(std::string_view text, std::size_t limit) {
+    Utf8Tally tally;
+    for (std::size_t at = 0; at < text.size() && at < limit;) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        bool cutOff = false;
+        const std::size_t length = Utf8CharacterLength(text.substr(at), cutOff);
+        if (length > 0) {
+            ++tally.multiByte;
+            at += length;
+            continue;
+        }
+        tally.firstStray = std::min(tally.firstStray, at);
+        ++tally.stray;
+        ++at;
+    }
+    return tally;
+}
 
 }  // namespace
 
@@ -23,8 +58,7 @@ std::string Hex(unsigned char byte) {
     return text.data();
 }
 
-Decoder::Decoder(Gb18030Converter* gb18030, Records& records)
-    : gb18030_(gb18030), records_(records) {}
+Decoder::Decoder(Records& records) : records_(records) {}
 
 bool Decoder::Stop(std::size_t line, std::string message) {
     fault_ = Report{line, std::move(message)};
@@ -40,12 +74,10 @@ bool Decoder::Feed(std::string_view bytes, bool last) {
             lookahead_.reserve(kLookahead);  // grown once, not block by block
         }
         lookahead_.append(bytes);
-        if (lookahead_.size() < kLookahead && !last) {
+        if (lookahead_.size() < kDecidingBytes && !last) {
             return true;
         }
-        if (!Decide(last)) {
-            return !fault_;  // stopped, or a character cut off at the end: more is needed
-        }
+        Decide();
         std::string lookahead = std::move(lookahead_);
         lookahead_ = std::string();
         return Decode(lookahead, last);
@@ -53,13 +85,14 @@ bool Decoder::Feed(std::string_view bytes, bool last) {
     return Decode(bytes, last);
 }
 
-// Tells the encoding from the byte-order mark, else from the first block: UTF-8 when it is,
-// GB18030 when it is not. The mark is taken off; the output gets one of its own unless the
-// input was plain UTF-8. False when the run stops, or when the block ends in what may be the
-// start of a UTF-8 character: then it waits for the next bytes.
-bool Decoder::Decide(bool last) {
+// Tells the encoding from the byte-order mark, else from the first 64 KiB (the whole list when
+// shorter, the character they cut taken whole), whatever sizes the list came in: UTF-8 when
+// they are, or when their well-formed
+// multi-byte characters outnumber the bytes that are not (a stray byte in a UTF-8 list, which
+// the records then report with its line); GB18030 otherwise. The mark is taken off.
+void Decoder::Decide() {
     decided_ = true;
-    std::string_view head = lookahead_;
+    const std::string_view head = std::string_view(lookahead_).substr(0, kDecidingBytes);
     std::size_t mark = 0;
     if (head.starts_with(kByteOrderMark)) {
         encoding_ = Encoding::Utf8WithMark;
@@ -71,33 +104,22 @@ bool Decoder::Decide(bool last) {
         encoding_ = Encoding::Utf16Be;
         mark = 2;
     } else {
-        const std::size_t bad = FirstInvalidUtf8(head);
-        // A character cut off at the end of the block is no fault yet.
-        const bool cutOff = !last && bad != std::string_view::npos && head.size() - bad < 4 &&
-                            static_cast<unsigned char>(head[bad]) >= 0xC2;
-        if (cutOff) {
-            decided_ = false;  // told with the next bytes
-            return false;
-        }
-        if (bad != std::string_view::npos) {
+        const Utf8Tally tally = TallyUtf8(head, kLookahead);
+        if (tally.stray > 0 && tally.multiByte <= tally.stray) {
             encoding_ = Encoding::Gb18030;
-            if (gb18030_ == nullptr) {
-                const std::string_view before = head.substr(0, bad);
-                const std::size_t lineStart = before.find_last_of("\r\n") + 1;
-                return Stop(1 + CountLineEnds(before),
-                            "bytes that are not UTF-8 (" +
-                                Hex(static_cast<unsigned char>(head[bad])) + " at byte " +
-                                std::to_string(bad - lineStart + 1) +
-                                " of the line), and no GB18030 converter is at hand to read "
-                                "them; save the list as CSV UTF-8");
-            }
+            const std::string_view before = head.substr(0, tally.firstStray);
+            const std::size_t lineStart = before.find_last_of("\r\n") + 1;  // npos + 1 == 0
+            choice_ =
+                Report{1 + CountLineEnds(before),
+                       "read as GB18030: the first 64 KiB are not UTF-8 (" +
+                           Hex(static_cast<unsigned char>(head[tally.firstStray])) + " at byte " +
+                           std::to_string(tally.firstStray - lineStart + 1) + " of the line)"};
         }
     }
     lookahead_.erase(0, mark);
     const bool utf8 = encoding_ == Encoding::Utf8 || encoding_ == Encoding::Utf8WithMark;
     records_.CheckUtf8(utf8, mark);
     rawLineBytes_ = mark;
-    return true;
 }
 
 bool Decoder::Decode(std::string_view bytes, bool last) {
@@ -171,7 +193,7 @@ bool Decoder::DecodeGb18030(std::string_view bytes, bool last) {
         input = carry_;
     }
     decoded_.clear();
-    const Gb18030Converter::Converted converted = gb18030_->Convert(input, last, decoded_);
+    const Gb18030Decoded converted = plant::DecodeGb18030(input, last, decoded_);
     if (converted.invalid) {
         return DecodeFault("neither UTF-8 nor GB18030", input.substr(0, converted.consumed),
                            static_cast<unsigned char>(input[converted.consumed]));

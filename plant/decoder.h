@@ -16,8 +16,7 @@ namespace korvel::plant {
 
 class Decoder {
   public:
-    // `gb18030` may be null: a list that needs it is then a fault that says so.
-    Decoder(Gb18030Converter* gb18030, Records& records);
+    explicit Decoder(Records& records);
 
     // The next bytes of the list (`last`: the end has come), their text appended to the
     // records. False at a fault (fault()) or when the records refuse the text.
@@ -27,10 +26,12 @@ class Decoder {
     bool decided() const { return decided_; }
     Encoding encoding() const { return encoding_; }
     const std::optional<Report>& fault() const { return fault_; }
+    // Why the list is read as GB18030 (the first byte that is not UTF-8); none for others.
+    const std::optional<Report>& choice() const { return choice_; }
 
   private:
     bool Stop(std::size_t line, std::string message);
-    bool Decide(bool last);
+    void Decide();
     bool Decode(std::string_view bytes, bool last);
     bool DecodeUtf16(std::string_view bytes, bool last);
     bool DecodeGb18030(std::string_view bytes, bool last);
@@ -38,10 +39,10 @@ class Decoder {
     void NoteRawPosition(std::string_view consumed);
     bool DecodeFault(std::string_view what, std::string_view consumedBefore, unsigned char byte);
 
-    Gb18030Converter* gb18030_;
     Records& records_;
     Encoding encoding_ = Encoding::Utf8;
     std::optional<Report> fault_;
+    std::optional<Report> choice_;
 
     std::string lookahead_;
     bool decided_ = false;

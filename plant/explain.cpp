@@ -201,6 +201,16 @@ void PowerLines(Block& block, const Working& working) {
     block.Line("长度系数", "length coefficient",
                "K = " + block.Single(drive.lengthCoefficient) + "  (length band " +
                    Band(working.lengthBand, "L", "m") + ")");
+    if (const std::optional<CoefficientRise> rise = LengthCoefficientRise(working.inputs.length)) {
+        // The table rises here: a checker comparing with a longer conveyor is told why.
+        block.Line("长度系数说明", "length coefficient note",
+                   "K = " + block.Single(rise->band.value) + " for " + Band(rise->band, "L", "m") +
+                       " rises above the " + block.Single(rise->below.value) + " of " +
+                       Band(rise->below, "L", "m") + ", and " + Band(rise->above, "L", "m") +
+                       " takes " + block.Single(rise->above.value) +
+                       ": this conveyor needs more power than one a little longer; the method's "
+                       "table is kept as it is");
+    }
     block.Line("载荷", "load", "M = G·3.6·v + Q = " + block.Double(drive.load) + " t/h");
     block.Line("长度项", "length term", "N = K·0.03·L / 367 = " + block.Double(drive.lengthTerm));
     block.Line("乘积", "product", "M·N = " + block.Double(drive.load * drive.lengthTerm) + " kW");

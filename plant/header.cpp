@@ -105,19 +105,29 @@ std::optional<std::string> FindKorvelColumns(const std::vector<std::string>& nam
         size = length;
         return std::nullopt;
     }
+    // Which of them a list Korvel wrote would have, and which of those are not here.
+    const bool working =
+        std::any_of(kWorkingColumns.begin(), kWorkingColumns.end(), [&](std::string_view name) {
+            return std::find(names.begin(), names.end(), name) != names.end();
+        });
     std::string expected;
-    for (const std::string_view name : kOutcomeColumns) {
-        expected += std::string(name) + ", ";
+    std::string missing;
+    for (const std::string_view name : order) {
+        if (!working && std::find(kWorkingColumns.begin(), kWorkingColumns.end(), name) !=
+                            kWorkingColumns.end()) {
+            continue;
+        }
+        expected += (expected.empty() ? "" : ", ") + std::string(name);
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            missing += (missing.empty() ? "" : ", ") + std::string(name);
+        }
     }
-    expected += "[";
-    for (const std::string_view name : kWorkingColumns) {
-        expected += std::string(name) + (name == kWorkingColumns.back() ? "], " : ", ");
-    }
-    expected += kNotesColumn;
     return "the header holds " + std::to_string(count) + " of the columns Korvel writes (" + found +
-           ") but not as Korvel writes them, all together in the order " + expected +
-           " (the bracketed four only with --explain); nothing was written: restore them as "
-           "Korvel wrote them, or rename the columns of your own";
+           "), " +
+           (missing.empty() ? "not together in Korvel's order (" + expected + ")"
+                            : "without " + missing) +
+           ": nothing was written; put them back as Korvel wrote them, or rename the columns of "
+           "your own";
 }
 
 }  // namespace

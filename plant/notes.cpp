@@ -56,6 +56,39 @@ std::string Hex(const char* format, std::uint32_t value) {
     return text.data();
 }
 
+// An exponent's digits, with or without a sign, plus 3, exactly at any length: a text that
+// moves the decimal point beyond what an int holds is still moved, never left in metres.
+std::string PlusThree(std::string_view exponent) {
+    bool negative = false;
+    if (!exponent.empty() && (exponent.front() == '+' || exponent.front() == '-')) {
+        negative = exponent.front() == '-';
+        exponent.remove_prefix(1);
+    }
+    const std::size_t firstDigit = exponent.find_first_not_of('0');
+    std::string digits(firstDigit == std::string_view::npos ? "0" : exponent.substr(firstDigit));
+    if (negative && (digits.size() > 1 || digits.front() > '3')) {
+        // -(n - 3) for n above 3: 3 taken from the magnitude, borrowing as a pupil does.
+        int borrow = 3;
+        for (auto at = digits.rbegin(); borrow > 0; ++at) {
+            const int digit = *at - '0' - borrow;
+            borrow = digit < 0 ? 1 : 0;
+            *at = static_cast<char>('0' + (digit < 0 ? digit + 10 : digit));
+        }
+        const std::size_t nonZero = digits.find_first_not_of('0');
+        return "-" + digits.substr(nonZero == std::string::npos ? digits.size() - 1 : nonZero);
+    }
+    if (negative) {
+        return std::to_string(3 - (digits.front() - '0'));  // -3 to 0 become 0 to 3
+    }
+    int carry = 3;
+    for (auto at = digits.rbegin(); carry > 0 && at != digits.rend(); ++at) {
+        const int digit = *at - '0' + carry;
+        carry = digit / 10;
+        *at = static_cast<char>('0' + digit % 10);
+    }
+    return carry > 0 ? std::to_string(carry) + digits : digits;
+}
+
 }  // namespace
 
 bool IsWhollyNumber(std::string_view text) {
@@ -135,16 +168,7 @@ std::string MetresToMillimetres(std::string_view text) {
     }
     const std::size_t e = number.find_first_of("eE");
     if (e != std::string_view::npos) {
-        // An exponent of more digits than an int holds gives 0 or infinity either way.
-        const std::string_view exponent = number.substr(e + 1);
-        int value = 0;
-        const char* begin = exponent.data() + (exponent.front() == '+' ? 1 : 0);
-        const auto [end, error] = std::from_chars(begin, exponent.data() + exponent.size(), value);
-        if (error != std::errc{} || end != exponent.data() + exponent.size() || value > 100000 ||
-            value < -100000) {
-            return std::string(text.substr(0, length));
-        }
-        return sign + std::string(number.substr(0, e + 1)) + std::to_string(value + 3);
+        return sign + std::string(number.substr(0, e + 1)) + PlusThree(number.substr(e + 1));
     }
     const std::size_t point = number.find('.');
     std::string whole(number.substr(0, point));
@@ -163,44 +187,40 @@ std::string MetresToMillimetres(std::string_view text) {
 void RowNotes::Clear() {
     warnings_.clear();
     infos_.clear();
-    warningCount_ = 0;
-    infoCount_ = 0;
 }
 
 void RowNotes::Add(NoteLevel level, std::string_view chinese, std::string_view english) {
-    std::string& notes = level == NoteLevel::Warning ? warnings_ : infos_;
-    std::size_t& count = level == NoteLevel::Warning ? warningCount_ : infoCount_;
-    if (count++ > 0) {
-        notes += kNoteSeparator;
-    }
-    notes.append(chinese).append(" / ").append(english);
+    std::string note;
+    note.reserve(chinese.size() + 3 + english.size());
+    note.append(chinese).append(" / ").append(english);
+    (level == NoteLevel::Warning ? warnings_ : infos_).push_back(std::move(note));
 }
 
 void RowNotes::AppendCell(std::string& out, bool withInfo) const {
-    if (warningCount_ > 0) {
-        out.append(kWarningLabel).append(warnings_);
-    }
-    if (withInfo && infoCount_ > 0) {
-        if (warningCount_ > 0) {
-            out += kNoteSeparator;
+    auto append = [&](std::string_view label, const std::vector<std::string>& notes) {
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            if (!out.empty()) {
+                out += kNoteSeparator;
+            }
+            if (i == 0) {
+                out += label;
+            }
+            out += notes[i];
         }
-        out.append(kInfoLabel).append(infos_);
+    };
+    append(kWarningLabel, warnings_);
+    if (withInfo) {
+        append(kInfoLabel, infos_);
     }
 }
 
 std::vector<std::string> RowNotes::Lines(bool withInfo) const {
     std::vector<std::string> lines;
-    auto split = [&](std::string_view label, std::string_view notes) {
-        // A note holds no separator of its own: the texts below are written so.
-        for (std::size_t start = 0; start < notes.size();) {
-            const std::size_t end = notes.find(kNoteSeparator, start);
-            lines.push_back(std::string(label) + std::string(notes.substr(start, end - start)));
-            start = end == std::string_view::npos ? notes.size() : end + kNoteSeparator.size();
-        }
-    };
-    split(kWarningLabel, warnings_);
-    if (withInfo) {
-        split(kInfoLabel, infos_);
+    for (const std::string& note : warnings_) {
+        lines.push_back(std::string(kWarningLabel) + note);
+    }
+    for (std::size_t i = 0; withInfo && i < infos_.size(); ++i) {
+        lines.push_back(std::string(kInfoLabel) + infos_[i]);
     }
     return lines;
 }
@@ -224,8 +244,8 @@ void AddMetresNote(RowNotes& notes, const FieldRecord& field, std::string_view t
     const std::string read = NumberRead(text);
     notes.Add(
         NoteLevel::Info,
-        std::string(field.caption) + " " + read + " m 按 " + std::string(millimetres) + " mm 计",
-        std::string(field.name) + ": " + read + " m read as " + std::string(millimetres) + " mm");
+        std::string(field.caption) + " " + read + " m 按 " + Shown(millimetres) + " mm 计",
+        std::string(field.name) + ": " + read + " m read as " + Shown(millimetres) + " mm");
 }
 
 float LongestPlausibleLength() {
@@ -297,8 +317,8 @@ void AddOutcomeNotes(RowNotes& notes, const InputTexts& texts, const ConveyorInp
                   "功率 " + SingleToText(power) + " kW，超过 IEC 60072-1 系列最大的 " + largest +
                       " kW，无电机可配：单位有误，或需多台驱动？",
                   "power " + SingleToText(power) + " kW beyond " + largest +
-                      " kW: no output of the IEC 60072-1 series covers it; a unit slip, or more "
-                      "than one drive?");
+                      " kW: no output of the IEC 60072-1 series covers it (a unit slip, or more "
+                      "than one drive?)");
     }
     if (const std::optional<CoefficientRise> rise = LengthCoefficientRise(inputs.length)) {
         const std::string value = SingleToText(rise->band.value);
@@ -310,7 +330,7 @@ void AddOutcomeNotes(RowNotes& notes, const InputTexts& texts, const ConveyorInp
                       BandText(rise->below) + " 的 " + below + "，" + next + " m 起为 " + above +
                       "：功率可高于更长的输送机",
                   "length coefficient " + value + " for " + BandText(rise->band) +
-                      " rises above the " + below + " of " + BandText(rise->below) + "; from " +
+                      " rises above the " + below + " of " + BandText(rise->below) + ", and from " +
                       next + " m it is " + above + ": more power than a longer conveyor");
     }
     if (rating && StandardMotorRating(power).kind == RatingKind::NoPower) {

@@ -52,8 +52,8 @@ class RowNotes {
     void Clear();
     void Add(NoteLevel level, std::string_view chinese, std::string_view english);
 
-    std::size_t warnings() const { return warningCount_; }
-    std::size_t infos() const { return infoCount_; }
+    std::size_t warnings() const { return warnings_.size(); }
+    std::size_t infos() const { return infos_.size(); }
 
     // The notes column: "【警告】a; b; 【提示】c", the info notes only `withInfo`.
     void AppendCell(std::string& out, bool withInfo) const;
@@ -61,10 +61,8 @@ class RowNotes {
     std::vector<std::string> Lines(bool withInfo) const;
 
   private:
-    std::string warnings_;
-    std::string infos_;
-    std::size_t warningCount_ = 0;
-    std::size_t infoCount_ = 0;
+    std::vector<std::string> warnings_;
+    std::vector<std::string> infos_;
 };
 
 // A field whose text is not wholly a number: a warning, with the number it is read as.

@@ -82,12 +82,12 @@ class MessageColumns {
 
 class Run::State {
   public:
-    State(const Options& options, Sink sink, Gb18030Converter* gb18030, NoticeHandler notices)
+    State(const Options& options, Sink sink, NoticeHandler notices)
         : options_(options),
           sink_(std::move(sink)),
           notices_(std::move(notices)),
           out_(sink_),
-          decoder_(gb18030, records_) {}
+          decoder_(records_) {}
 
     bool Feed(std::string_view bytes, bool last);
     bool Finish();
@@ -117,7 +117,7 @@ class Run::State {
     void WriteReplacingRow();
     void ReadNotes(std::array<std::string_view, 6>& texts);
     void WriteOutcome(const std::array<std::string_view, 6>& texts);
-    void WriteFaultRow(std::size_t count, std::size_t written);
+    void WriteFaultRow(std::size_t count, std::size_t written, bool extras);
     bool showInfo() const { return options_.explain || options_.allNotes; }
 
     bool markWritten_ = false;
@@ -135,6 +135,7 @@ class Run::State {
     std::size_t firstLine_ = 0;
 
     // One row's working texts.
+    std::string extras_;  // the fields beyond the header's, as written out
     std::array<std::string, 6> scaled_;
     std::vector<std::string_view> fields_;
     RowNotes notes_;
@@ -183,6 +184,9 @@ bool Run::State::Feed(std::string_view bytes, bool last) {
         // Any list that was not plain UTF-8 gets a mark, so that a spreadsheet knows.
         if (summary_.encoding != Encoding::Utf8) {
             out_.Raw("\xEF\xBB\xBF");
+        }
+        if (decoder_.choice() && notices_) {
+            notices_(NoticeKind::Encoding, *decoder_.choice());
         }
     }
     if (last) {
@@ -323,9 +327,10 @@ bool Run::State::TakeHeader(std::vector<std::string> names, std::size_t line) {
     return true;
 }
 
-// `count` fields of the row are its own, `written` of them already out; the header has
-// `fieldCount_ - korvelSize` of its own.
-void Run::State::WriteFaultRow(std::size_t count, std::size_t written) {
+// `count` fields of the row are its own, `written` of them already out, and with `extras` the
+// fields beyond the header's wait in extras_; the header has `fieldCount_ - korvelSize` of
+// its own.
+void Run::State::WriteFaultRow(std::size_t count, std::size_t written, bool extras) {
     ++summary_.faultyRows;
     const std::size_t own = fieldCount_ - header_.korvelSize;
     std::string message = "this row has " + std::to_string(count) +
@@ -342,6 +347,8 @@ void Run::State::WriteFaultRow(std::size_t count, std::size_t written) {
     } else if (count == 1 && out_.separator() == '\t' &&
                records_.record().find(',') != std::string_view::npos) {
         message += " (this row is separated by commas, the header by tabs)";
+    } else if (extras && count > own) {
+        message += " (the fields beyond the header's follow the notes column)";
     }
     if (notices_) {
         notices_(NoticeKind::RowFault, {records_.recordLine(), message});
@@ -357,6 +364,10 @@ void Run::State::WriteFaultRow(std::size_t count, std::size_t written) {
     out_.Field(message);
     for (std::size_t i = 0; i < 3 + (options_.explain ? kWorkingColumns.size() : 0) + 1; ++i) {
         out_.Separator();
+    }
+    if (extras) {
+        out_.Separator();
+        out_.Raw(extras_);
     }
     out_.Raw(lineEnd_);
 }
@@ -453,18 +464,29 @@ void Run::State::WriteOutcome(const std::array<std::string_view, 6>& texts) {
 
 void Run::State::WriteRow() {
     ++summary_.rows;
-    // A row without quotes is its fields written back: its bytes are copied whole.
+    // A row without quotes is its fields written back: its bytes are copied whole, once its
+    // fields are counted. Fields beyond the header's are kept apart, to follow Korvel's
+    // columns: they never stand where the outcome belongs.
     const std::string_view record = records_.record();
     const bool plain = record.find('"') == std::string_view::npos;
-    if (plain) {
-        out_.Raw(record);
-    }
+    std::size_t keptBytes = record.size();  // of a plain record, the header's fields
+    extras_.clear();
     std::array<std::string_view, 6> texts{};
     std::size_t count = 0;
     std::size_t nextInput = 0;
     std::string_view field;
     while (records_.NextField(field)) {
-        if (!plain) {
+        if (count >= fieldCount_) {
+            if (plain) {
+                keptBytes =
+                    std::min(keptBytes, static_cast<std::size_t>(field.data() - record.data() - 1));
+            } else {
+                if (count > fieldCount_) {
+                    extras_ += out_.separator();
+                }
+                extras_ += out_.Quoted(field);
+            }
+        } else if (!plain) {
             if (count > 0) {
                 out_.Separator();
             }
@@ -483,9 +505,15 @@ void Run::State::WriteRow() {
         Stop(records_.fault()->line, records_.fault()->message);
         return;
     }
+    if (plain) {
+        out_.Raw(record.substr(0, keptBytes));
+        if (count > fieldCount_) {
+            extras_ = record.substr(keptBytes + 1);
+        }
+    }
     const std::string_view rowLineEnd = records_.lineEnd();
     if (count != fieldCount_) {
-        WriteFaultRow(count, count);
+        WriteFaultRow(count, count, count > fieldCount_);
         previousLineEnd_ = rowLineEnd;
         return;
     }
@@ -546,16 +574,26 @@ void Run::State::WriteReplacingRow() {
             out_.Field(fields_[i]);
         }
     };
-    auto writeFault = [&](std::size_t own) {
-        writeFields(0, own);
-        WriteFaultRow(own, own);
+    // A fault: the row's own fields up to Korvel's columns, the fault, then the fields from
+    // `rest` on.
+    auto writeFault = [&](std::size_t own, std::size_t kept, std::size_t rest) {
+        writeFields(0, kept);
+        extras_.clear();
+        for (std::size_t i = rest; i < count; ++i) {
+            extras_ += i > rest ? std::string(1, out_.separator()) : std::string();
+            extras_ += out_.Quoted(fields_[i]);
+        }
+        WriteFaultRow(own, kept, rest < count);
         previousLineEnd_ = rowLineEnd;
     };
     if (count != fieldCount_) {
-        // Too long a row of the earlier run: its own fields, then that run's columns.
-        const bool earlierFault = header_.korvelAt + header_.korvelSize == fieldCount_ &&
-                                  count >= size && fields_[count - size] == "fault";
-        writeFault(earlierFault ? count - size : count);
+        // Korvel's columns stand where the header has them when the row reaches so far
+        // (the earlier run put them there, the fields beyond the header's after them).
+        if (count >= at + size) {
+            writeFault(count - size, at, at + size);
+        } else {
+            writeFault(count, std::min(count, at), std::min(count, at));
+        }
         return;
     }
     if (fields_[at] == "fault") {
@@ -565,7 +603,7 @@ void Run::State::WriteReplacingRow() {
             std::all_of(fields_.begin() + static_cast<std::ptrdiff_t>(*own),
                         fields_.begin() + static_cast<std::ptrdiff_t>(at),
                         [](std::string_view text) { return text.empty(); })) {
-            writeFault(*own);
+            writeFault(*own, *own, at + size);
             return;
         }
     }
@@ -587,8 +625,8 @@ void Run::State::WriteReplacingRow() {
     out_.Raw(lineEnd_);
 }
 
-Run::Run(const Options& options, Sink sink, Gb18030Converter* gb18030, NoticeHandler notices)
-    : state_(std::make_unique<State>(options, std::move(sink), gb18030, std::move(notices))) {}
+Run::Run(const Options& options, Sink sink, NoticeHandler notices)
+    : state_(std::make_unique<State>(options, std::move(sink), std::move(notices))) {}
 
 Run::~Run() = default;
 

@@ -5,8 +5,8 @@
 //
 // What it reads:
 // - UTF-8 with or without a byte-order mark, UTF-16 LE or BE with its mark, and GB18030 (a
-//   superset of GBK) for a list whose first 64 KiB are not UTF-8, decoded by the converter
-//   the front end hands in (the platform's own; the core has no table of its own).
+//   superset of GBK) for a list whose first 64 KiB are not UTF-8, decoded by the core's own
+//   table (plant/gb18030.h), so that every front end reads the same characters.
 // - Fields separated by commas or by tabs, told from the header row; records ended by LF,
 //   CR LF or a lone CR; fields quoted as spreadsheets quote them.
 // - A header naming the six input columns (plant/columns.h), each once.
@@ -61,22 +61,6 @@ struct Options {
     Digits digits = Digits::Engineering;  // how the working columns are written
 };
 
-// GB18030 to UTF-8, from the platform (glibc's iconv, Windows' code page 54936, a browser's
-// TextDecoder). Called with the list's bytes in order, block by block.
-class Gb18030Converter {
-  public:
-    virtual ~Gb18030Converter() = default;
-
-    struct Converted {
-        std::size_t consumed = 0;  // bytes of the input taken
-        bool invalid = false;      // the bytes at `consumed` are no GB18030 character
-    };
-    // Appends the UTF-8 of the whole characters at the start of `bytes` to `utf8`. Stops at
-    // a byte sequence that is no GB18030 character (`invalid`), or before a character cut
-    // off at the end of `bytes` unless `last` (then the cut-off character is invalid).
-    virtual Converted Convert(std::string_view bytes, bool last, std::string& utf8) = 0;
-};
-
 // The output's bytes, in order. Returns false when they could not be written; the run then
 // stops and `Run::outputFailed()` says so (the front end knows why: errno, a full quota).
 using Sink = std::function<bool(std::string_view bytes)>;
@@ -86,6 +70,7 @@ enum class NoticeKind {
     FieldNote,    // a field read only in part: "speed (field 3): "1,6" is not wholly ..."
     StrictFault,  // the same under strict: the run will write nothing
     RowFault,     // a row that could not be computed; the output carries it as "fault"
+    Encoding,     // the list is read as GB18030, and why: said once, before any row
 };
 using NoticeHandler = std::function<void(NoticeKind kind, const Report& report)>;
 
@@ -118,9 +103,8 @@ std::string SummaryLine(const Summary& summary);
 
 class Run {
   public:
-    // `gb18030` may be null: a list that needs it is then a fault that says so. It, the sink
-    // and the handler must outlive the run.
-    Run(const Options& options, Sink sink, Gb18030Converter* gb18030, NoticeHandler notices);
+    // The sink and the handler must outlive the run.
+    Run(const Options& options, Sink sink, NoticeHandler notices);
     ~Run();
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;

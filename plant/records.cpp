@@ -312,6 +312,45 @@ std::size_t CountLineEnds(std::string_view text) {
     return count;
 }
 
+std::size_t Utf8CharacterLength(std::string_view text, bool& cutOff) {
+    cutOff = false;
+    const auto* const s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    if (n == 0) {
+        return 0;
+    }
+    const unsigned char c = s[0];
+    if (c < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if (k >= n) {
+            cutOff = true;
+            return 0;
+        }
+        if (k == 1 ? s[k] < low || s[k] > high : (s[k] & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
 std::size_t FirstInvalidUtf8(std::string_view text) {
     const auto* const s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();

@@ -99,6 +99,10 @@ class Records {
 // forms, surrogates and code points above U+10FFFF are not), or npos when there is none.
 std::size_t FirstInvalidUtf8(std::string_view text);
 
+// The length of the well-formed UTF-8 character at the start of `text`, or 0 when its bytes
+// begin none; then `cutOff` says whether they begin one that the end of `text` cuts short.
+std::size_t Utf8CharacterLength(std::string_view text, bool& cutOff);
+
 // Line ends in a text: LF, CR LF and a lone CR count one each.
 std::size_t CountLineEnds(std::string_view text);
 

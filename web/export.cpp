@@ -2,7 +2,7 @@
 // outcome and the working out; and a plant list in, korvel-calc's output out. The page learns the
 // fields' names (calc/fields.h) from korvel_field_name, writes each field's UTF-8 text into the
 // buffer that korvel_field hands out, calls korvel_calculate, and reads the outcome through the
-// accessors below. The module imports one function, the page's GB18030 decoder (see below).
+// accessors below. The module imports nothing: the plant-list core decodes GB18030 itself.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -162,39 +162,14 @@ KORVEL_EXPORT(korvel_working_text) const char* korvel_working_text() {
 // bytes as they come (korvel_plant_output, korvel_plant_taken) and ends with
 // korvel_plant_finish; the fault, if the list stopped, and the summary follow. ---
 
-// The page's GB18030 decoder: decodes the whole characters at the start of `size` bytes at
-// `bytes` (a cut-off character too when `last`), hands their UTF-8 to korvel_plant_converted,
-// and returns the bytes it took times two, plus one when the bytes after them are no GB18030
-// character.
-extern "C" __attribute__((import_module("korvel"), import_name("gb18030"))) int KorvelPageGb18030(
-    const char* bytes, int size, int last);
-
 namespace {
 
-class PageGb18030 final : public korvel::plant::Gb18030Converter {
-  public:
-    Converted Convert(std::string_view bytes, bool last, std::string& utf8) override {
-        converted_.clear();
-        const int answer =
-            KorvelPageGb18030(bytes.data(), static_cast<int>(bytes.size()), last ? 1 : 0);
-        utf8 += converted_;
-        return {.consumed = static_cast<std::size_t>(answer / 2), .invalid = answer % 2 == 1};
-    }
-    char* Room(int size) {
-        converted_.assign(static_cast<std::size_t>(size), '\0');
-        return converted_.data();
-    }
-
-  private:
-    std::string converted_;
-};
-
 struct PlantList {
-    PageGb18030 gb18030;
     std::string input;
     std::string output;
     std::unique_ptr<korvel::plant::Run> run;
     std::string fault;
+    std::string encodingNote;  // why the list is read as GB18030, said once
 };
 std::unique_ptr<PlantList> plantList;
 
@@ -211,12 +186,11 @@ KORVEL_EXPORT(korvel_plant_start) void korvel_plant_start(int explain) {
             list.output += bytes;
             return true;
         },
-        &list.gb18030, [](korvel::plant::NoticeKind, const korvel::plant::Report&) {});
-}
-
-// Room for the decoder's UTF-8, `size` bytes, during a gb18030 call.
-KORVEL_EXPORT(korvel_plant_converted) char* korvel_plant_converted(int size) {
-    return plantList != nullptr && size >= 0 ? plantList->gb18030.Room(size) : nullptr;
+        [&list](korvel::plant::NoticeKind kind, const korvel::plant::Report& report) {
+            if (kind == korvel::plant::NoticeKind::Encoding) {
+                list.encodingNote = "line " + std::to_string(report.line) + ": " + report.message;
+            }
+        });
 }
 
 // Room for the list's next `size` bytes.
@@ -266,6 +240,16 @@ KORVEL_EXPORT(korvel_plant_fault) int korvel_plant_fault() {
 
 KORVEL_EXPORT(korvel_plant_fault_text) const char* korvel_plant_fault_text() {
     return plantList != nullptr ? plantList->fault.data() : nullptr;
+}
+
+// Why the list is read as GB18030 ("line N: read as GB18030: ..."); its size, 0 for a list in
+// another encoding. korvel_plant_encoding_text is its first byte.
+KORVEL_EXPORT(korvel_plant_encoding) int korvel_plant_encoding() {
+    return plantList != nullptr ? static_cast<int>(plantList->encodingNote.size()) : 0;
+}
+
+KORVEL_EXPORT(korvel_plant_encoding_text) const char* korvel_plant_encoding_text() {
+    return plantList != nullptr ? plantList->encodingNote.data() : nullptr;
 }
 
 // The summary: 0 rows, 1 faulty rows, 2 fields read only in part, 3 encoding (0 UTF-8,

@@ -18,8 +18,8 @@
 #include "calc/fields.h"
 #include "calc/numbers.h"
 #include "cli/batch.h"
-#include "cli/gb18030_iconv.h"
 #include "plant/columns.h"
+#include "plant/gb18030.h"
 #include "plant/notes.h"
 #include "plant/plant_list.h"
 #include "plant/records.h"
@@ -300,15 +300,18 @@ TEST(BatchRun, BadRowAmongGoodOnesGetsItsOwnOutcome) {
     }
     input += "800,1.6\n" + std::string(kWorkedRow) + ",7,8\n" + kWorkedRow + "\n";
     expected += "800,1.6,,,,,fault,,\"this row has 2 fields, the header has 6\",,,,\n";
-    expected +=
-        std::string(kWorkedRow) + ",7,8,fault,,\"this row has 8 fields, the header has 6\",,,,\n";
+    // The fields beyond the header's follow Korvel's columns: the outcome stays in place.
+    expected += std::string(kWorkedRow) +
+                ",fault,,\"this row has 8 fields, the header has 6 (the fields beyond the "
+                "header's follow the notes column)\",,,,,7,8\n";
     expected += std::string(kWorkedRow) + kWorkedOut + "\n";
     const Outcome run = RunText(input);
     ASSERT_FALSE(run.error.has_value()) << batch::Describe(*run.error);
     EXPECT_EQ(FirstDifference(expected, run.output), "");
     EXPECT_EQ(run.notes, (std::vector<std::string>{
                              "plant.csv:100002: this row has 2 fields, the header has 6",
-                             "plant.csv:100003: this row has 8 fields, the header has 6"}));
+                             "plant.csv:100003: this row has 8 fields, the header has 6 (the "
+                             "fields beyond the header's follow the notes column)"}));
 }
 
 TEST(BatchRun, UnreadableInputIsAFault) {
@@ -354,7 +357,8 @@ TEST(BatchRun, InnerQuotesOfAnInputColumnAreUnescapedBeforeTheCalculation) {
     ASSERT_FALSE(run.error.has_value()) << batch::Describe(*run.error);
     EXPECT_EQ(run.output, std::string(kHeader) + kAppended +
                               "\n800,\"1.6\"\"\",500,50000,200,5000" + kWorkedOut +
-                              "\"speed: \"\"1.6\"\"\"\" is not wholly a number, read as 1.6\"\n");
+                              "\"【警告】带速“1.6\"\"”不全是数字，按 1.6 计 / speed: "
+                              "\"\"1.6\"\"\"\" is not wholly a number, read as 1.6\"\n");
 }
 
 TEST(BatchRun, MacintoshLineEndsAreKept) {
@@ -525,6 +529,7 @@ TEST(HeaderNames, ReadAsBaseNameAndUnit) {
         {"width (in)", Field::Width, Kind::BadUnit, 0},
         {"speed (mm)", Field::Speed, Kind::BadUnit, 0},
         {"capacity(kg/s)", Field::Capacity, Kind::BadUnit, 0},
+        {"带\u3000宽（mm）", Field::Width, Kind::Input, 0},  // an ideographic space inside
         {"length_note", Field::Width, Kind::Other, 0},
         {"length_coefficient", Field::Width, Kind::Other, 0},
         {"lengths", Field::Width, Kind::Other, 0},
@@ -548,10 +553,32 @@ TEST(HeaderNames, ReadAsBaseNameAndUnit) {
 // exactly the millimetre value, as if typed so into the window.
 TEST(Metres, MovedByTheDecimalPointInTheText) {
     const std::pair<const char*, const char*> cases[] = {
-        {"1.25", "1250"},  {"5e1", "5e4"},   {"0.0005", "0.5"}, {".5", "500"},
-        {"-3", "-3000"},   {"+2.5", "2500"}, {" 50 ", "50000"}, {"1.23456789", "1234.56789"},
-        {"2E-3", "2E0"},   {"1,6", "1000"},  {"abc", "abc"},    {"0", "0"},
-        {"007.1", "7100"}, {"1e+2", "1e5"},
+        {"1.25", "1250"},
+        {"5e1", "5e4"},
+        {"0.0005", "0.5"},
+        {".5", "500"},
+        {"-3", "-3000"},
+        {"+2.5", "2500"},
+        {" 50 ", "50000"},
+        {"1.23456789", "1234.56789"},
+        {"2E-3", "2E0"},
+        {"1,6", "1000"},
+        {"abc", "abc"},
+        {"0", "0"},
+        {"007.1", "7100"},
+        {"1e+2", "1e5"},
+        // An exponent of any length moves the point all the same: never left in metres.
+        {"1e100000", "1e100003"},
+        {"1e-100002", "1e-99999"},
+        {"5e-1", "5e2"},
+        {"5e-3", "5e0"},
+        {"5e-2", "5e1"},
+        {"5e-4", "5e-1"},
+        {"1e-1000", "1e-997"},
+        {"1e997", "1e1000"},
+        {"2e99999999999999999999", "2e100000000000000000002"},
+        {"2e-99999999999999999999", "2e-99999999999999999996"},
+        {"1e0007", "1e10"},
     };
     for (const auto& [metres, millimetres] : cases) {
         EXPECT_EQ(plant::MetresToMillimetres(metres), millimetres) << metres;
@@ -565,14 +592,13 @@ TEST(Metres, MovedByTheDecimalPointInTheText) {
 std::string Feed(std::string_view bytes, std::size_t piece, plant::Options options = {},
                  bool* ok = nullptr) {
     std::string output;
-    batch::IconvGb18030 gb18030;
     plant::Run run(
         options,
         [&](std::string_view out) {
             output.append(out);
             return true;
         },
-        &gb18030, nullptr);
+        nullptr);
     bool going = true;
     for (std::size_t at = 0; going && at < bytes.size(); at += piece) {
         going = run.Feed(bytes.substr(at, piece));
@@ -632,14 +658,17 @@ TEST(PlantCore, EveryEncodingAndSeparatorGivesTheSameList) {
     const std::string list =
         "名称,带宽(mm),带速,滚筒直径,长度(m),运量,提升高度\r\n"
         "一号 \xF0\x9F\x98\x80,800,1.6,500,50,200,5000\r\n"
-        "\"二号, 下行\",1000,2.5,630,120,600,-3000\r\n";
+        "\"二号, 下行\",1000,2.5,630,120,600,-3000\r\n"
+        "三号 \xF4\x8F\xBF\xBD,800,1.6,500,50,200,5000\r\n";  // U+10FFFD, the last code point
     const std::string expected =
         "名称,带宽(mm),带速,滚筒直径,长度(m),运量,提升高度,outcome,rule,message,power_kw,"
         "torque_nm,force_n,notes\r\n"
         "一号 \xF0\x9F\x98\x80,800,1.6,500,50,200,5000,result,,,6.594877,958,3833,"
-        "length: 50 m read as 50000 mm\r\n"
+        "【提示】水平投影长 50 m 按 50000 mm 计 / length: 50 m read as 50000 mm\r\n"
         "\"二号, 下行\",1000,2.5,630,120,600,-3000,result,,,14.58834,1709,5427,"
-        "length: 120 m read as 120000 mm\r\n";
+        "【提示】水平投影长 120 m 按 120000 mm 计 / length: 120 m read as 120000 mm\r\n"
+        "三号 \xF4\x8F\xBF\xBD,800,1.6,500,50,200,5000,result,,,6.594877,958,3833,"
+        "【提示】水平投影长 50 m 按 50000 mm 计 / length: 50 m read as 50000 mm\r\n";
     std::string tabs = list;
     std::string tabsExpected = expected;
     for (std::string* text : {&tabs, &tabsExpected}) {
@@ -665,7 +694,9 @@ TEST(PlantCore, EveryEncodingAndSeparatorGivesTheSameList) {
     };
     for (const auto& c : cases) {
         for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, c.input.size()}) {
-            EXPECT_EQ(Feed(c.input, piece), c.output) << c.name << ", pieces of " << piece;
+            // With every note: the metres notes are info, left out by default.
+            EXPECT_EQ(Feed(c.input, piece, {.allNotes = true}), c.output)
+                << c.name << ", pieces of " << piece;
         }
     }
 }
@@ -692,6 +723,106 @@ TEST(PlantCore, EncodingToldAcrossTheFirstBlock) {
     }
 }
 
+// A UTF-8 list of Chinese names, `size` bytes long, each row computable.
+std::string ChineseList(std::size_t size) {
+    std::string list = "width,speed,diameter,length,capacity,lift,note\n";
+    const std::string row = "800,1.6,500,50000,200,5000,原煤受料\n";
+    while (list.size() + row.size() <= size) {
+        list += row;
+    }
+    return list;
+}
+
+// The encoding is told on the list's bytes, never on how the reads fell: the same list gives
+// the same outcome in pieces of any size.
+TEST(PlantCore, EncodingToldOnTheFirst64KiBWhateverTheReads) {
+    constexpr std::size_t kWindow = std::size_t{64} << 10;
+    std::string strayLate = ChineseList(70000);  // a Latin-1 é after the first 64 KiB
+    const auto strayLateLine = 1 + std::count(strayLate.begin(), strayLate.end(), '\n');
+    strayLate += "800,1.6,500,50000,200,5000,caf\xE9\n";
+    std::string strayEarly = ChineseList(4000);  // the same within them
+    const auto strayEarlyLine = 1 + std::count(strayEarly.begin(), strayEarly.end(), '\n');
+    strayEarly += "800,1.6,500,50000,200,5000,caf\xE9\n" + ChineseList(3000).substr(48);
+    const std::string cutShort = ChineseList(3000) + "800,1.6,500,50000,200,5000,\xE5\x8E";
+    // An emoji whose four bytes straddle the end of the first 64 KiB.
+    std::string straddling = ChineseList(kWindow - 200);
+    straddling += "800,1.6,500,50000,200,5000,";
+    straddling += std::string(kWindow - 2 - straddling.size(), 'x');
+    straddling += "\xF0\x9F\x98\x80\n";
+    ASSERT_EQ(straddling.substr(kWindow - 2, 4), "\xF0\x9F\x98\x80");
+    const struct {
+        const char* name;
+        std::string input;
+        std::string expected;  // "fault: line: ..." or a text the output holds
+    } cases[] = {
+        {"a stray byte after the first 64 KiB", strayLate,
+         "fault: " + std::to_string(strayLateLine) +
+             ": bytes that are not UTF-8 (0xE9 at byte 31 of the line); save the list as CSV "
+             "UTF-8"},
+        {"a stray byte among UTF-8 characters", strayEarly,
+         "fault: " + std::to_string(strayEarlyLine) +
+             ": bytes that are not UTF-8 (0xE9 at byte 31 of the line); save the list as CSV "
+             "UTF-8"},
+        {"the last character cut short", cutShort,
+         "fault: " + std::to_string(1 + std::count(cutShort.begin(), cutShort.end(), '\n')) +
+             ": bytes that are not UTF-8 (0xE5 at byte 28 of the line); save the list as CSV "
+             "UTF-8"},
+        {"a four-byte character across the end of the first 64 KiB", straddling,
+         "x\xF0\x9F\x98\x80,result,,,6.594877,958,3833,\n"},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{4096}, std::size_t{65000},
+                                        kWindow, kWindow + 1, c.input.size()}) {
+            const std::string out = Feed(c.input, piece);
+            if (c.expected.starts_with("fault: ")) {
+                EXPECT_EQ(out, c.expected) << c.name << ", pieces of " << piece;
+            } else {
+                EXPECT_FALSE(out.starts_with("\xEF\xBB\xBF")) << c.name << ", pieces of " << piece;
+                EXPECT_NE(out.find(c.expected), std::string::npos)
+                    << c.name << ", pieces of " << piece;
+                EXPECT_NE(out.find("原煤受料,result"), std::string::npos) << c.name;
+            }
+        }
+    }
+}
+
+// GB18030 as the browser reads it (GB18030-2022), where platforms' converters differ: the
+// codes that the page's test compares in full, here each alone.
+TEST(Gb18030, ReadsTheCodesWherePlatformsDiffer) {
+    const struct {
+        const char* bytes;
+        std::uint32_t code;  // 0: no character
+        std::size_t length;
+    } cases[] = {
+        {"\x80", 0x20AC, 1},               // the euro sign of code page 936
+        {"\xA3\xA0", 0x3000, 2},           // the ideographic space, not a private-use code
+        {"\xA6\xD9", 0xFE10, 2},           // vertical forms, assigned since 2005
+        {"\xFE\x59", 0x9FB4, 2},           // and the CJK characters of 2022
+        {"\xFE\x51", 0xE816, 2},           // still private use in the browser
+        {"\x82\x35\x90\x37", 0x9FB4, 4},   // the four-byte code of the same character
+        {"\x81\x30\x81\x30", 0x0080, 4},   // the first four-byte code
+        {"\x84\x31\xA4\x37", 0xFFFD, 4},   // U+FFFD, a character of its own
+        {"\x84\x31\xA4\x39", 0xFFFF, 4},   // the last of the BMP
+        {"\x90\x30\x81\x30", 0x10000, 4},  // the first beyond it
+        {"\xE3\x32\x9A\x35", 0x10FFFF, 4},
+        {"\x84\x31\xA5\x30", 0, 0},  // between the two four-byte areas
+        {"\xE3\x32\x9A\x36", 0, 0},  // beyond U+10FFFF
+        {"\xFF", 0, 0},
+        {"\x81\x7F", 0, 0},
+        {"\x81\x30\x7F\x30", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const plant::Gb18030Character read = plant::ReadGb18030(c.bytes);
+        EXPECT_EQ(read.code, c.code) << plant::Shown(c.bytes);
+        EXPECT_EQ(read.length, c.length) << plant::Shown(c.bytes);
+    }
+    // A code cut off at the end waits for its other bytes, unless the list has ended.
+    std::string utf8;
+    EXPECT_EQ(plant::DecodeGb18030("ab\x90\x30\x81", false, utf8).consumed, 2u);
+    EXPECT_FALSE(plant::DecodeGb18030("ab\x90\x30\x81", false, utf8).invalid);
+    EXPECT_TRUE(plant::DecodeGb18030("ab\x90\x30\x81", true, utf8).invalid);
+}
+
 TEST(PlantCore, UndecodableBytesNameTheirLineAndByte) {
     const struct {
         const char* name;
@@ -710,22 +841,44 @@ TEST(PlantCore, UndecodableBytesNameTheirLineAndByte) {
          "list as CSV UTF-8"},
         {"utf-16 cut off", Utf16("width\n", true) + "x",
          "fault: 2: the file ends within a UTF-16 character (at byte 1 of the line)"},
+        // Line ends of GB18030 lines, CR LF split between two reads, and one inside quotes.
+        {"gb18030 after CR LF", "width,speed\r\n\xB3\xA4,1\r\n\xB3\xA4,\xFF\r\n",
+         "fault: 3: bytes that are neither UTF-8 nor GB18030 (0xFF at byte 4 of the line); save "
+         "the list as CSV UTF-8"},
+        {"gb18030 after a quoted CR LF", "width,speed\r\n\"a\r\nb\",\xB3\xA4\r\n\xB3\xA4,\xFF\r\n",
+         "fault: 4: bytes that are neither UTF-8 nor GB18030 (0xFF at byte 4 of the line); save "
+         "the list as CSV UTF-8"},
+        {"utf-16 after CR LF", Utf16("width\r\nab\r\n", true) + std::string("\x00\xDC", 2),
+         "fault: 3: bytes that are not UTF-16 (a lone surrogate at byte 1 of the line); save the "
+         "list as CSV UTF-8"},
+        // The first line's bytes are counted from the start of the file, its mark too.
+        {"utf-8 after a mark", "\xEF\xBB\xBFwidth,sp\xFF\n",
+         "fault: 1: bytes that are not UTF-8 (0xFF at byte 12 of the line); save the list as CSV "
+         "UTF-8"},
     };
     for (const auto& c : cases) {
-        for (const std::size_t piece : {std::size_t{1}, c.input.size()}) {
+        for (const std::size_t piece :
+             {std::size_t{1}, std::size_t{2}, std::size_t{13}, c.input.size()}) {
             EXPECT_EQ(Feed(c.input, piece), c.fault) << c.name << ", pieces of " << piece;
         }
     }
-    // Without a converter a list that needs one says so.
+    // A list read as GB18030 says so once, with the first byte that is not UTF-8.
+    std::vector<std::pair<plant::NoticeKind, plant::Report>> notices;
     plant::Run run(
-        {}, [](std::string_view) { return true; }, nullptr, nullptr);
+        {}, [](std::string_view) { return true; },
+        [&](plant::NoticeKind kind, const plant::Report& report) {
+            notices.emplace_back(kind, report);
+        });
     run.Feed("width\n\xB3\xA4\n");
     EXPECT_FALSE(run.Finish());
-    ASSERT_TRUE(run.fault().has_value());
-    EXPECT_EQ(run.fault()->message,
-              "bytes that are not UTF-8 (0xB3 at byte 1 of the line), and no GB18030 converter "
-              "is at hand to read them; save the list as CSV UTF-8");
-    EXPECT_EQ(run.fault()->line, 2u);
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.front().first, plant::NoticeKind::Encoding);
+    EXPECT_EQ(notices.front().second.message,
+              "read as GB18030: the first 64 KiB are not UTF-8 (0xB3 at byte 1 of the line)");
+    EXPECT_EQ(notices.front().second.line, 2u);
+    EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
+                            [](const auto& n) { return n.first == plant::NoticeKind::Encoding; }),
+              1);
 }
 
 // Each kind of note travels in the row's notes column; none changes an outcome.
@@ -737,18 +890,89 @@ TEST(PlantCore, NotesTravelWithTheRows) {
         const char* notes;
     } cases[] = {
         {"800,\"1,6\",500,50000,200,5000", "result,,,5.817984,1353,5411,40,2.2,38.19719,7.5",
-         "\"speed: \"\"1,6\"\" is not wholly a number, read as 1\""},
+         "\"【警告】带速“1,6”不全是数字，按 1 计 / speed: \"\"1,6\"\" is not wholly a number, read "
+         "as "
+         "1\""},
         {"800,1.6,500,500,200,5000", "result,,,2.883117,419,1676,40,9,61.1155,3",
-         "\"length 0.5 m, under 1 m: typed in metres?; lift 5 m above length 0.5 m: a rise "
-         "steeper than 45°, beyond any troughed belt conveyor\""},
+         "\"【警告】水平投影长 0.5 m，不足 1 m：按米填写了？ / length 0.5 m, under 1 m: typed in "
+         "metres?; 提升高度 5 m 大于水平投影长 0.5 m：倾角超过 45°，没有这样的槽形带式输送机 / "
+         "lift 5 m above length 0.5 m: a rise steeper than 45°, beyond any troughed belt "
+         "conveyor\""},
         {"800,1.6,50,50000,200,5000", "result,,,6.594877,96,3833,40,2.2,611.155,7.5",
-         "\"diameter 50 mm, under 100 mm: typed in metres?\""},
+         "\"【警告】电筒直径 50 mm，不足 100 mm：按米填写了？ / diameter 50 mm, under 100 mm: "
+         "typed "
+         "in metres?\""},
+        // Info: shown here, where the working's columns are.
         {"800,1.6,500,50000,200,-50000", "result,,,-23.37787,-3397,-13588,40,2.2,61.1155,",
-         "\"motor_rating_kw empty: P ≤ 0, the belt runs downhill and the drive brakes\""},
+         "\"【提示】电机功率栏空：P ≤ 0，带向下运行，电滚制动 / motor_rating_kw empty: P ≤ 0, the "
+         "belt runs downhill and the drive brakes\""},
         {"800,1.6,500,1000000,200,700000", "result,,,419.4686,60954,243816,40,1.08,61.1155,",
-         "\"motor_rating_kw empty: P beyond 315 kW, no output of the IEC 60072-1 series covers "
-         "it\""},
+         "\"【警告】提升高度 700 m，超过 300 m，一台电滚提升不了：单位有误？ / lift 700 m, beyond "
+         "300 m, more than one motorised pulley lifts: a unit slip?; 功率 419.4686 kW，超过 IEC "
+         "60072-1 系列最大的 315 kW，无电机可配：单位有误，或需多台驱动？ / power 419.4686 kW "
+         "beyond 315 kW: no output of the IEC 60072-1 series covers it (a unit slip, or more "
+         "than one drive?)\""},
         {"800,1.6,500,50000,200,5000", "result,,,6.594877,958,3833,40,2.2,61.1155,7.5", ""},
+        // Each plausibility note at its bound, and just past it.
+        {"800,1.6,500,1000,200,500", "result,,,0.5891226,86,342,40,9,61.1155,0.75", ""},
+        {"800,1.6,500,999,200,500", "result,,,0.588806,86,342,40,9,61.1155,0.75",
+         "\"【警告】水平投影长 0.999 m，不足 1 m：按米填写了？ / length 0.999 m, under 1 m: typed "
+         "in "
+         "metres?\""},
+        {"800,1.6,100,50000,200,5000", "result,,,6.594877,192,3833,40,2.2,305.5775,7.5", ""},
+        {"800,1.6,99,50000,200,5000", "result,,,6.594877,190,3833,40,2.2,308.6641,7.5",
+         "\"【警告】电筒直径 99 mm，不足 100 mm：按米填写了？ / diameter 99 mm, under 100 mm: "
+         "typed "
+         "in metres?\""},
+        {"800,1.6,500,5000,200,5000", "result,,,3.88582,565,2259,40,6.6,61.1155,4", ""},
+        {"800,1.6,500,5000,200,5001", "result,,,3.886365,565,2259,40,6.6,61.1155,4",
+         "\"【警告】提升高度 5.001 m 大于水平投影长 5 m：倾角超过 45°，没有这样的槽形带式输送机 / "
+         "lift 5.001 m above length 5 m: a rise steeper than 45°, beyond any troughed belt "
+         "conveyor\""},
+        // The longest conveyor one motorised pulley drives, 1000 m, and a millimetre more.
+        {"800,1.6,500,1000000,200,0", "result,,,37.99717,5521,22086,40,1.08,61.1155,45", ""},
+        {"800,1.6,500,1000001,200,0", "result,,,37.9972,5521,22086,40,1.08,61.1155,45",
+         "\"【警告】水平投影长 1000.001 m，超过 1000 m，一台电滚驱动不了：单位有误？ / length "
+         "1000.001 m, beyond 1000 m, more than one motorised pulley drives: a unit slip?\""},
+        // The highest lift, 300 m, either way.
+        {"800,1.6,500,1000000,200,300000", "result,,,201.4849,29278,117113,40,1.08,61.1155,250",
+         ""},
+        {"800,1.6,500,1000000,200,300001", "result,,,201.4855,29278,117113,40,1.08,61.1155,250",
+         "\"【警告】提升高度 300.001 m，超过 300 m，一台电滚提升不了：单位有误？ / lift 300.001 m, "
+         "beyond 300 m, more than one motorised pulley lifts: a unit slip?\""},
+        {"800,1.6,500,1000000,200,-300000", "result,,,-125.4906,-18235,-72941,40,1.08,61.1155,",
+         "\"【提示】电机功率栏空：P ≤ 0，带向下运行，电滚制动 / motor_rating_kw empty: P ≤ 0, the "
+         "belt runs downhill and the drive brakes\""},
+        {"800,1.6,500,1000000,200,-300001", "result,,,-125.4911,-18235,-72942,40,1.08,61.1155,",
+         "\"【警告】提升高度 -300.001 m，落差超过 300 m，一台电滚承受不了：单位有误？ / lift "
+         "-300.001 m, a fall beyond 300 m, more than one motorised pulley holds: a unit slip?; "
+         "【提示】电机功率栏空：P ≤ 0，带向下运行，电滚制动 / motor_rating_kw empty: P ≤ 0, the "
+         "belt runs downhill and the drive brakes\""},
+        // The largest motor of the series, 315 kW: a power just under it and just over it.
+        {"1400,2.5,800,100000,1057,100000", "result,,,314.8196,46845,117113,85,1.8,59.6831,315",
+         ""},
+        {"1400,2.5,800,100000,1058,100000", "result,,,315.1068,46888,117220,85,1.8,59.6831,",
+         "\"【警告】功率 315.1068 kW，超过 IEC 60072-1 系列最大的 315 kW，无电机可配：单位有误，"
+         "或需多台驱动？ / power 315.1068 kW beyond 315 kW: no output of the IEC 60072-1 series "
+         "covers it (a unit slip, or more than one drive?)\""},
+        // 400 m to 500 m takes a coefficient above the band below: said, the figure kept.
+        {"800,1.6,500,399999,200,0", "result,,,18.71708,2720,10879,40,1.33,61.1155,22", ""},
+        {"800,1.6,500,400000,200,0", "result,,,18.99858,2761,11043,40,1.35,61.1155,22",
+         "\"【警告】长度系数 1.35（400–500 m）高于 300–400 m 的 1.33，500 m 起为 "
+         "1.2：功率可高于更长"
+         "的输送机 / length coefficient 1.35 for 400–500 m rises above the 1.33 of 300–400 m, and "
+         "from 500 m it is 1.2: more power than a longer conveyor\""},
+        {"800,1.6,500,499000,200,0", "result,,,23.70073,3444,13776,40,1.35,61.1155,30",
+         "\"【警告】长度系数 1.35（400–500 m）高于 300–400 m 的 1.33，500 m 起为 "
+         "1.2：功率可高于更长"
+         "的输送机 / length coefficient 1.35 for 400–500 m rises above the 1.33 of 300–400 m, and "
+         "from 500 m it is 1.2: more power than a longer conveyor\""},
+        {"800,1.6,500,500000,200,0", "result,,,21.10954,3067,12270,40,1.2,61.1155,22", ""},
+        // A soft hyphen shows as nothing in a cell: it is named.
+        {"800,1.6,500,50000,200,5000\xC2\xAD", "result,,,6.594877,958,3833,40,2.2,61.1155,7.5",
+         "\"【警告】提升高度“5000\\u00AD”含不可见字符，不全是数字，按 5000 计 / lift: "
+         "\"\"5000\\u00AD\"\" is not wholly a number (it holds an invisible character), read as "
+         "5000\""},
     };
     for (const auto& c : cases) {
         const std::string out =
@@ -756,6 +980,21 @@ TEST(PlantCore, NotesTravelWithTheRows) {
         const std::string row = out.substr(out.find('\n') + 1);
         EXPECT_EQ(row, std::string(c.row) + "," + c.outcome + "," + c.notes + "\n") << c.row;
     }
+    // A metres note shows the field's invisible characters escaped, as every note does.
+    const std::string out = Feed(
+        "width,speed,diameter,length_m,capacity,lift\n800,1.6,500,\xE2\x80\x8B"
+        "50,200,5000\n",
+        1000);
+    EXPECT_EQ(out.find("length: 0 m read as"), std::string::npos) << "info only when asked";
+    const std::string all = Feed(
+        "width,speed,diameter,length_m,capacity,lift\n800,1.6,500,\xE2\x80\x8B"
+        "50,200,5000\n",
+        1000, {.allNotes = true});
+    EXPECT_NE(all.find("length: 0 m read as \\u200B50 mm"), std::string::npos) << all;
+    EXPECT_EQ(all.find("\xE2\x80\x8B"
+                       "50 mm"),
+              std::string::npos)
+        << all;
 }
 
 }  // namespace

@@ -108,6 +108,24 @@ def turns_gbk(out):
     out.write("800,1.6,500,50000,200,5000,".encode() + "长".encode("gbk") + b"\n")
 
 
+def straddling(out):
+    """An input writer: UTF-8 Chinese, an emoji whose four bytes straddle the end of the first
+    64 KiB, then more rows."""
+    head = "width,speed,diameter,length,capacity,lift,note\n".encode()
+    row = "800,1.6,500,50000,200,5000,原煤受料\n".encode()
+    body = head + row * ((65536 - 200) // len(row)) + b"800,1.6,500,50000,200,5000,"
+    body += b"x" * (65536 - 2 - len(body)) + "\U0001F600\n".encode() + row * 3
+    out.write(body)
+
+
+def stray_byte(out):
+    """An input writer: a UTF-8 list of Chinese names with one Latin-1 byte among them."""
+    out.write("width,speed,diameter,length,capacity,lift,note\n".encode())
+    out.write("800,1.6,500,50000,200,5000,原煤受料\n".encode() * 20)
+    out.write(b"800,1.6,500,50000,200,5000,caf\xe9\n")
+    out.write("800,1.6,500,50000,200,5000,原煤受料\n".encode() * 20)
+
+
 def bad(name, status=2, args=None, stdin_file=None, message="", **more):
     """A bad-input case: no output rows at all, one line on standard error."""
     return Case(name, args or ["--csv", name + ".csv"], status, stdout="",
@@ -191,6 +209,53 @@ def write_in_place(tool):
         if os.stat(plant).st_mode & 0o777 != 0o640:
             faults.append(f"mode {oct(os.stat(plant).st_mode)} , want 0o640")
         return faults
+
+
+def run_again(tool):
+    """A list run again, in place, twice and three times: the same bytes as run once."""
+    faults = []
+    with tempfile.TemporaryDirectory() as folder:
+        for extra in ([], ["--explain"]):
+            plant = os.path.join(folder, "plant.csv")
+            shutil.copy(os.path.join(DATA, "title_rows.csv"), plant)
+            once = None
+            for time in range(1, 4):
+                run = subprocess.run([tool, "--csv", plant, "-o", plant] + extra,
+                                     capture_output=True)
+                with open(plant, "rb") as handle:
+                    got = handle.read()
+                if run.returncode != 1:
+                    faults.append(f"{extra} run {time}: status {run.returncode}, {text(run.stderr)}")
+                if once is None:
+                    once = got
+                elif got != once:
+                    faults.append(f"{extra} run {time} differs from the first:\n" + diff(once, got))
+            # Without --explain again: the working's columns go, the rest is as run once.
+            if extra:
+                run = subprocess.run([tool, "--csv", plant], capture_output=True)
+                with open(os.path.join(DATA, "title_rows.expected.csv"), "rb") as handle:
+                    if run.stdout != handle.read():
+                        faults.append("--explain, then without it: not title_rows.expected.csv")
+        # A column the user added after the notes stays there, its cells with their rows.
+        plant = os.path.join(folder, "plant.csv")
+        with open(os.path.join(DATA, "title_rows.expected.csv"), "rb") as handle:
+            lines = handle.read().split(b"\n")
+        lines[2] += b",checked by"
+        lines[3] += b",Li"
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder, exist_ok=True)
+        with open(plant, "wb") as handle:
+            handle.write(b"\n".join(lines))
+        first = subprocess.run([tool, "--csv", plant], capture_output=True).stdout
+        if b"outcome,rule,message,power_kw,torque_nm,force_n,notes,checked by\n" not in first or \
+                b"result,,,8.50705,1236,4945,,Li\n" not in first:
+            faults.append("a column after the notes moved:\n" + text(first))
+        with open(plant, "wb") as handle:
+            handle.write(first)
+        second = subprocess.run([tool, "--csv", plant], capture_output=True).stdout
+        if second != first:
+            faults.append("with a column after the notes, run again:\n" + diff(first, second))
+    return faults
 
 
 def bad_list_keeps_output(tool):
@@ -342,6 +407,31 @@ GROUPS = {
              "--explain"], 0, stdout_has="P = M·N + Z = -23.37787 kW",
              stderr="korvel-calc: 【提示】电机功率栏空：P ≤ 0，带向下运行，电滚制动 / "
                     "motor_rating_kw empty: P ≤ 0, the belt runs downhill and the drive brakes\n"),
+        Case("400 m to 500 m: the coefficient's rise is said, the figure kept",
+             ["--width", "800", "--speed", "1.6", "--diameter", "500", "--length", "499000",
+              "--capacity", "200", "--lift", "0"], 0,
+             stdout="电  滚  功  率 =  23.70073 (kw)\n电  滚  转  矩 =  3444 (N·m)\n"
+                    "电滚园周驱动力 =  13776 (N)\n",
+             stderr="korvel-calc: 【警告】长度系数 1.35（400–500 m）高于 300–400 m 的 1.33，500 m "
+                    "起为 1.2：功率可高于更长的输送机 / length coefficient 1.35 for 400–500 m rises "
+                    "above the 1.33 of 300–400 m, and from 500 m it is 1.2: more power than a "
+                    "longer conveyor\n"),
+        Case("500 m takes the band above, with less power and no note",
+             ["--width", "800", "--speed", "1.6", "--diameter", "500", "--length", "500000",
+              "--capacity", "200", "--lift", "0"], 0,
+             stdout="电  滚  功  率 =  21.10954 (kw)\n电  滚  转  矩 =  3067 (N·m)\n"
+                    "电滚园周驱动力 =  12270 (N)\n"),
+        Case("85 km from a metres column meant as mm, with the working", ["--width", "800",
+             "--speed", "1.6", "--diameter", "500", "--length", "85000000", "--capacity", "200",
+             "--lift", "5000", "--explain"], 0, stdout_has="P = M·N + Z = 3232.484 kW",
+             stderr="korvel-calc: 【警告】水平投影长 85000 m，超过 1000 m，一台电滚驱动不了：单位有误？ "
+                    "/ length 85000 m, beyond 1000 m, more than one motorised pulley drives: a unit "
+                    "slip?\n"
+                    "korvel-calc: 【警告】功率 3232.484 kW，超过 IEC 60072-1 系列最大的 315 kW，无电机可"
+                    "配：单位有误，或需多台驱动？ / power 3232.484 kW beyond 315 kW: no output of the "
+                    "IEC 60072-1 series covers it (a unit slip, or more than one drive?)\n"),
+        usage("--notes with another value", WORKED + ["--notes=some"],
+              "--notes: some not in {warnings,all}" + HELP_HINT),
         usage("option without its value", ["--width"],
               "--width: 1 required TEXT missing" + HELP_HINT),
         usage("--csv with a field option", ["--csv", "examples.csv", "--width", "800"],
@@ -380,7 +470,8 @@ GROUPS = {
              'wholly a number (it holds an invisible character), read as 800\n'
              'korvel-calc: units.csv: 1 field was not wholly a number, each read as the number '
              'it begins with (--strict refuses them)\n'),
-        good("gbk_note", (2, 2)),
+        good("gbk_note", (2, 2), stderr="korvel-calc: gbk_note.csv:3: read as GB18030: the "
+             "first 64 KiB are not UTF-8 (0xB3 at byte 28 of the line)\n"),
         Case("a bad row among good ones", ["--csv", "row_fault.csv"], 1,
              stdout_file="row_fault.expected.csv",
              stderr="korvel-calc: row_fault.csv:3: this row has 5 fields, the header has 7\n"
@@ -397,7 +488,8 @@ GROUPS = {
         Case("UTF-16 BE with tabs", ["--csv", "-"], 0,
              stdin_from=encoded(UNITS_UTF8, "utf-16-be", b"\xfe\xff"), stdout=UNITS_OUT, stderr=UNITS_CLOSING),
         Case("GB18030 with tabs", ["--csv", "-"], 0, stdin_from=encoded(UNITS_UTF8, "gb18030"),
-             stdout=UNITS_OUT, stderr=UNITS_CLOSING),
+             stdout=UNITS_OUT, stderr="korvel-calc: <stdin>:1: read as GB18030: the first 64 KiB "
+             "are not UTF-8 (0xC3 at byte 1 of the line)\n" + UNITS_CLOSING),
         Case("UTF-8 with a mark and tabs", ["--csv", "-"], 0,
              stdin_from=encoded(UNITS_UTF8, "utf-8", b"\xef\xbb\xbf"), stdout=UNITS_OUT, stderr=UNITS_CLOSING),
         Case("plain UTF-8 with tabs: no mark added", ["--csv", "-"], 0,
@@ -405,6 +497,25 @@ GROUPS = {
         Case("--notes=all adds the info notes after the warnings", ["--csv", "-", "--notes=all"],
              0, stdin_from=encoded(UNITS_UTF8, "utf-16-le", b"\xff\xfe"), stdout=UNITS_ALL_OUT,
              stderr=UNITS_CLOSING),
+        Case("title rows above the header, and the slips of a plant list",
+             ["--csv", "title_rows.csv"], 1, stdout_file="title_rows.expected.csv",
+             stderr="".join(f"korvel-calc: title_rows.csv:{line}\n" for line in (
+                 '5: speed (field 3): "1,6" is not wholly a number, read as 1',
+                 "7: this row has 3 fields, the header has 7",
+                 "8: this row has 9 fields, the header has 7 (the fields beyond the header's "
+                 "follow the notes column)",
+                 " 1 field was not wholly a number, each read as the number it begins with "
+                 "(--strict refuses them)",
+                 " 2 rows could not be computed: each is written with the outcome fault and its "
+                 "reason"))
+             + closing("title_rows.csv", 6, 3, 1, 0, 0, 2, 2, 6, 8)),
+        Case("a title row above a header of tabs", ["--csv", "title_tabs.csv"], 0,
+             stdout_file="title_tabs.expected.csv", stderr=closing("title_tabs.csv", 1, 1)),
+        Case("eleven rows and no header: the first is the header, and says what it lacks",
+             ["--csv", "-"], 2, stdin_from=encoded("设备清单\n" * 10 +
+                                                    "width,speed,diameter,length,capacity,lift\n",
+                                                    "utf-8"),
+             stdout="", stderr_has="<stdin>:1: the header has no columns width, speed"),
         Case("standard input", ["--csv", "-"], 0, stdin_file="examples.csv",
              stdout_file="examples.expected.csv", stderr=closing("<stdin>", 17, 4, 11, 1, 1)),
     ],
@@ -426,10 +537,39 @@ GROUPS = {
             "of a field (a quote inside a quoted field must be doubled)"),
         bad("bad_first_fault", message="bad_first_fault.csv:2: bytes that are neither UTF-8 nor "
             "GB18030 (0xFF at byte 28 of the line); save the list as CSV UTF-8"),
-        bad("bad_header_not_utf8", message="bad_header_not_utf8.csv:1: the header has no column "
+        bad("bad_header_not_utf8", message="bad_header_not_utf8.csv:1: read as GB18030: the first "
+            "64 KiB are not UTF-8 (0xB3 at byte 38 of the line)\nkorvel-calc: "
+            "bad_header_not_utf8.csv:1: the header has no column "
             "lift; its fields as read, separated by commas: \"width\", \"speed\", "
             "\"diameter\", \"length\", \"capacity\", \"长\"; names that would match: lift, "
             "提升高度 (mm or m), a unit in brackets or after / or _"),
+        bad("a stray byte among UTF-8 characters is no reason to read GB18030",
+            args=["--csv", "-"], stdin_from=stray_byte,
+            message="<stdin>:22: bytes that are not UTF-8 (0xE9 at byte 31 of the line); save "
+                    "the list as CSV UTF-8"),
+        Case("a four-byte character across the end of the first 64 KiB", ["--csv", "-"], 0,
+             stdin_from=straddling, stdout_has="x\U0001F600,result,,,6.594877,958,3833,\n",
+             stderr=closing("<stdin>", 1637, 1637)),
+        Case("a header-only list without a line end", ["--csv", "-"], 0,
+             stdin_from=encoded("width,speed,diameter,length,capacity,lift", "utf-8"),
+             stdout="width,speed,diameter,length,capacity,lift," + HEADER_OUT + "\n",
+             stderr=closing("<stdin>", 0)),
+        Case("fields beyond the header's follow Korvel's columns", ["--csv", "-"], 1,
+             stdin_from=encoded("width,speed,diameter,length,capacity,lift\n"
+                                "800,1.6,500,50000,200,5000,result,\"x, y\"\n", "utf-8"),
+             stdout="width,speed,diameter,length,capacity,lift," + HEADER_OUT + "\n"
+                    "800,1.6,500,50000,200,5000,fault,,\"this row has 8 fields, the header has "
+                    "6 (the fields beyond the header's follow the notes column)\",,,,,"
+                    "result,\"x, y\"\n",
+             stderr_has="<stdin>:2: this row has 8 fields, the header has 6"),
+        Case("metres with an exponent beyond any int are still moved",
+             ["--csv", "-", "--notes=all"], 0,
+             stdin_from=encoded("width,speed,diameter,length_m,capacity,lift\n"
+                                "800,1.6,500,1e100000,200,5000\n", "utf-8"),
+             stdout="width,speed,diameter,length_m,capacity,lift," + HEADER_OUT + "\n"
+                    "800,1.6,500,1e100000,200,5000,error,,输入数值超出范围,,,,"
+                    "【提示】水平投影长 inf m 按 1e100003 mm 计 / length: inf m read as 1e100003 mm\n",
+             stderr=closing("<stdin>", 1, errors=1, infos=1)),
         bad("a list that turns GBK after its first 64 KiB", args=["--csv", "-"],
             stdin_from=turns_gbk,
             message="<stdin>:3002: bytes that are not UTF-8 (0xB3 at byte 28 of the line); "
@@ -461,6 +601,33 @@ GROUPS = {
                      'as 200)'))
              + "korvel-calc: decimal_commas.csv: 3 fields are not wholly a number (--strict "
                "refuses them); nothing was written\n"),
+        bad("only some of Korvel's columns", args=["--csv", "-"],
+            stdin_from=encoded("width,speed,diameter,length,capacity,lift,outcome,notes\n"
+                               "800,1.6,500,50000,200,5000,result,\n", "utf-8"),
+            message="<stdin>:1: the header holds 2 of the columns Korvel writes (outcome, notes), "
+                    "without rule, message, power_kw, torque_nm, force_n: nothing was written; "
+                    "put them back as Korvel wrote them, or rename the columns of your own"),
+        bad("Korvel's columns out of order", args=["--csv", "-"],
+            stdin_from=encoded("width,speed,diameter,length,capacity,lift,outcome,rule,message,"
+                               "power_kw,force_n,torque_nm,notes\n", "utf-8"),
+            message="<stdin>:1: the header holds 7 of the columns Korvel writes (outcome, rule, "
+                    "message, power_kw, force_n, torque_nm, notes), not together in Korvel's "
+                    "order (outcome, rule, message, power_kw, torque_nm, force_n, notes): nothing "
+                    "was written; put them back as Korvel wrote them, or rename the columns of "
+                    "your own"),
+        bad("the working's columns in part", args=["--csv", "-"],
+            stdin_from=encoded("width,speed,diameter,length,capacity,lift,outcome,rule,message,"
+                               "power_kw,torque_nm,force_n,moving_mass_kg_m,notes\n", "utf-8"),
+            message="<stdin>:1: the header holds 8 of the columns Korvel writes (outcome, rule, "
+                    "message, power_kw, torque_nm, force_n, moving_mass_kg_m, notes), without "
+                    "length_coefficient, drum_speed_rpm, motor_rating_kw: nothing was written; "
+                    "put them back as Korvel wrote them, or rename the columns of your own"),
+        Case("one column named notes is the user's own", ["--csv", "-"], 0,
+             stdin_from=encoded("width,speed,diameter,length,capacity,lift,notes\n"
+                                "800,1.6,500,50000,200,5000,mine\n", "utf-8"),
+             stdout="width,speed,diameter,length,capacity,lift,notes," + HEADER_OUT + "\n"
+                    "800,1.6,500,50000,200,5000,mine,result,,,6.594877,958,3833,\n",
+             stderr=closing("<stdin>", 1, 1)),
         bad("--csv with an empty name", args=["--csv", ""],
             message="--csv: no file name was given (- reads standard input)"),
         bad("--csv= with nothing after it", args=["--csv="],
@@ -496,6 +663,24 @@ GROUPS = {
              stdout="", stderr="korvel-calc: bad_unclosed_quote.csv:3: a quoted field is never "
              "closed\n"),
         Case("help names the flag", ["--help"], 0, stdout_has="--explain"),
+        Case("the working says where the length coefficient rises",
+             ["--width", "800", "--speed", "1.6", "--diameter", "500", "--length", "450000",
+              "--capacity", "200", "--lift", "0", "--explain"], 0,
+             stdout_has="长度系数 length coefficient  K = 1.35  (length band 400 ≤ L < 500 m)\n"
+                        "长度系数说明 length coefficient note  K = 1.35 for 400 ≤ L < 500 m rises "
+                        "above the 1.33 of 300 ≤ L < 400 m, and 500 ≤ L < 600 m takes 1.2: this "
+                        "conveyor needs more power than one a little longer; the method's table "
+                        "is kept as it is\n",
+             stderr_has="length coefficient 1.35 for 400–500 m rises above"),
+        Case("a tab-separated list: the working's columns separated by tabs too",
+             ["--csv", "-", "--explain"], 0, stdin_from=encoded(UNITS_UTF8, "utf-8"),
+             stdout="名称\t带宽(mm)\t带速\t滚筒直径\t长度(m)\t运量\t提升高度/m\toutcome\trule\t"
+                    "message\tpower_kw\ttorque_nm\tforce_n\tmoving_mass_kg_m\t"
+                    "length_coefficient\tdrum_speed_rpm\tmotor_rating_kw\tnotes\r\n"
+                    "一号\t800\t1.6\t500\t50\t200\t5\tresult\t\t\t6.594877\t958\t3833\t40\t"
+                    "2.2\t61.1155\t7.5\t【提示】水平投影长 50 m 按 50000 mm 计 / length: 50 m read as "
+                    "50000 mm; 提升高度 5 m 按 5000 mm 计 / lift: 5 m read as 5000 mm\r\n",
+             stderr=UNITS_CLOSING),
     ],
     "output": [
         Case("csv to a full disk", ["--csv", "examples.csv"], 2, stdout_to="full",
@@ -517,7 +702,7 @@ GROUPS = {
         Case("csv with standard output closed", ["--csv", "examples.csv"], 2, stdout_to="none",
              stderr="korvel-calc: <stdout>: cannot write: Bad file descriptor\n"),
     ],
-    "file": [write_in_place, bad_list_keeps_output, standard_output_is_the_list,
+    "file": [write_in_place, run_again, bad_list_keeps_output, standard_output_is_the_list,
              full_file_system],
     # Memory stays within a small constant plus the longest row (64 MiB plus the row, as the
     # README states), whatever the input's length; what cannot be held is one clear line.

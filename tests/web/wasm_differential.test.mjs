@@ -112,10 +112,9 @@ test('the module\'s outcome under node writes what korvel-calc --csv writes', as
     }
 });
 
-test('the module imports only the page\'s GB18030 decoder and exports the calculation', () => {
+test('the module imports nothing and exports the calculation', () => {
     const module = new WebAssembly.Module(fs.readFileSync(WASM));
-    assert.deepEqual(WebAssembly.Module.imports(module),
-        [{ module: 'korvel', name: 'gb18030', kind: 'function' }]);
+    assert.deepEqual(WebAssembly.Module.imports(module), []);
     const names = WebAssembly.Module.exports(module).map((entry) => entry.name);
     for (const name of ['memory', 'korvel_field', 'korvel_calculate', 'korvel_step_text',
         'korvel_working', 'korvel_plant_feed']) {
