@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -189,7 +190,12 @@ struct Relationship {
 class WorkbookPart final : public xml::Handler {
   public:
     std::vector<Sheet> sheets;
+    bool from1904 = false;
     bool Open(std::string_view name, const std::vector<xml::Attribute>& attributes, bool) override {
+        if (name == "workbookPr") {
+            const std::string_view date1904 = Find(attributes, "date1904");
+            from1904 = date1904 == "1" || date1904 == "true";
+        }
         if (name == "sheet") {
             const std::string_view state = Find(attributes, "state");
             sheets.push_back({std::string(Find(attributes, "name")),
@@ -285,6 +291,109 @@ class SharedStringsPart final : public xml::Handler {
     bool inItem_ = false;
 };
 
+// Which cell formats show a number as a date or a time: the built-in ones that do (14 to 22,
+// 45 to 47, and the East Asian ones, 27 to 36 and 50 to 58), and a format of the workbook's own
+// whose code has a day, year, hour or second in it outside quotes and brackets.
+bool IsDateFormat(std::size_t id, std::string_view code) {
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+        (id >= 50 && id <= 58)) {
+        return true;
+    }
+    bool quoted = false;
+    bool bracketed = false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;  // the next character stands for itself
+        } else if (c == '[') {
+            bracketed = true;
+        } else if (c == ']') {
+            bracketed = false;
+        } else if (!bracketed && std::string_view("yYdDhHsS").find(c) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class StylesPart final : public xml::Handler {
+  public:
+    std::vector<bool> dates;  // by cell format (the cells' s)
+    bool Open(std::string_view name, const std::vector<xml::Attribute>& attributes, bool) override {
+        std::size_t id = 0;
+        const std::string_view number = Find(attributes, "numFmtId");
+        std::from_chars(number.data(), number.data() + number.size(), id);
+        if (name == "numFmt") {
+            codes_.emplace_back(id, Find(attributes, "formatCode"));
+        } else if (name == "cellXfs") {
+            inCells_ = true;
+        } else if (name == "xf" && inCells_) {
+            std::string_view code;
+            for (const auto& [own, text] : codes_) {
+                if (own == id) {
+                    code = text;
+                }
+            }
+            dates.push_back(IsDateFormat(id, code));
+        }
+        return true;
+    }
+    bool Close(std::string_view name) override {
+        inCells_ = inCells_ && name != "cellXfs";
+        return true;
+    }
+    bool Text(std::string_view) override { return true; }
+
+  private:
+    std::vector<std::pair<std::size_t, std::string>> codes_;
+    bool inCells_ = false;
+};
+
+// A date cell's number (days since the workbook's epoch, the time of day as the fraction) as
+// ISO 8601 text: "2026-12-01", "2026-12-01 08:30:00", or "08:30:00" for a time alone.
+bool AppendDate(std::string_view value, bool from1904, std::string& out) {
+    double serial = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), serial);
+    if (error != std::errc{} || end != value.data() + value.size() || !(serial >= 0) ||
+        serial > 2958465.0) {  // 9999-12-31
+        return false;
+    }
+    auto seconds = static_cast<long long>(std::llround(serial * 86400.0));
+    long long days = seconds / 86400;
+    seconds %= 86400;
+    const bool timeOnly = days == 0 && !from1904;
+    // Days from 1970-01-01: the 1900 system counts a 29 February 1900 that never was.
+    days += from1904 ? -24107 : (days >= 61 ? -25569 : -25568);
+    // Howard Hinnant's civil_from_days.
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long dayOfEra = days - era * 146097;
+    const long long yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long mp = (5 * dayOfYear + 2) / 153;
+    const long long day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    const long long month = mp < 10 ? mp + 3 : mp - 9;
+    const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    char text[32];
+    int size = 0;
+    if (timeOnly) {
+        size = std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600,
+                             seconds / 60 % 60, seconds % 60);
+    } else if (seconds == 0) {
+        size = std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", year, month, day);
+    } else {
+        size = std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", year,
+                             month, day, seconds / 3600, seconds / 60 % 60, seconds % 60);
+    }
+    out.append(text, static_cast<std::size_t>(size));
+    return true;
+}
+
 }  // namespace
 
 FileKind KindOf(std::string_view start) {
@@ -316,7 +425,7 @@ class WorkbookReader::State final : public xml::Handler {
         Done,
         Fault,
     };
-    enum class Part { Workbook, Relationships, SharedStrings, Sheet };
+    enum class Part { Workbook, Relationships, Styles, SharedStrings, Sheet };
 
     Request Next();
     void Give(std::string_view bytes);
@@ -346,6 +455,8 @@ class WorkbookReader::State final : public xml::Handler {
     void Load(Part part, std::string_view name);
     void PartDone();
     void ChooseSheet();
+    bool Has(std::string_view name) const;
+    void LoadStringsOrSheet();
     bool EndCell();
     bool EndRow();
     bool Emit(const std::vector<std::string>& cells, std::size_t row);
@@ -371,6 +482,8 @@ class WorkbookReader::State final : public xml::Handler {
     RelationshipsPart relationships_;
     std::vector<std::string> strings_;
     std::optional<SharedStringsPart> stringsPart_;
+    StylesPart styles_;
+    std::string stylesName_;
     std::string sheetPart_;
     std::string stringsName_;
 
@@ -388,6 +501,7 @@ class WorkbookReader::State final : public xml::Handler {
     std::size_t cellColumn_ = 0;
     std::string type_;
     bool formula_ = false;
+    bool date_ = false;
     bool inValue_ = false;
     bool inInline_ = false;
     std::string value_;
@@ -598,6 +712,9 @@ void WorkbookReader::State::Load(Part part, std::string_view name) {
         case Part::Relationships:
             handler = &relationships_;
             break;
+        case Part::Styles:
+            handler = &styles_;
+            break;
         case Part::SharedStrings:
             handler = &stringsPart_.emplace(strings_);
             break;
@@ -637,6 +754,9 @@ void WorkbookReader::State::PartDone() {
             return;
         case Part::Relationships:
             ChooseSheet();
+            return;
+        case Part::Styles:
+            LoadStringsOrSheet();
             return;
         case Part::SharedStrings:
             stringsPart_.reset();
@@ -704,13 +824,25 @@ void WorkbookReader::State::ChooseSheet() {
     for (const Relationship& r : relationships_.relationships) {
         if (r.type.ends_with("/sharedStrings")) {
             stringsName_ = PartName("xl/", r.target);
+        } else if (r.type.ends_with("/styles")) {
+            stylesName_ = PartName("xl/", r.target);
         }
     }
-    const bool hasStrings =
-        !stringsName_.empty() &&
-        std::any_of(entries_.begin(), entries_.end(),
-                    [&](const zip::Entry& entry) { return SameName(entry.name, stringsName_); });
-    if (hasStrings) {
+    if (Has(stylesName_)) {
+        Load(Part::Styles, stylesName_);
+    } else {
+        LoadStringsOrSheet();
+    }
+}
+
+bool WorkbookReader::State::Has(std::string_view name) const {
+    return !name.empty() &&
+           std::any_of(entries_.begin(), entries_.end(),
+                       [&](const zip::Entry& entry) { return SameName(entry.name, name); });
+}
+
+void WorkbookReader::State::LoadStringsOrSheet() {
+    if (Has(stringsName_)) {
         Load(Part::SharedStrings, stringsName_);
     } else {
         Load(Part::Sheet, sheetPart_);
@@ -776,6 +908,10 @@ bool WorkbookReader::State::Open(std::string_view name,
         cellColumn_ = column;
         column_ = column + 1;
         type_ = Find(attributes, "t");
+        const std::string_view style = Find(attributes, "s");
+        std::size_t format = 0;
+        std::from_chars(style.data(), style.data() + style.size(), format);
+        date_ = format < styles_.dates.size() && styles_.dates[format];
         formula_ = false;
         inInline_ = false;
         value_.clear();
@@ -857,7 +993,7 @@ bool WorkbookReader::State::EndCell() {
     } else if (type_ == "str" || type_ == "e" || type_ == "d") {
         text = std::move(value_);
         DecodeEscapes(text);
-    } else {
+    } else if (!date_ || !AppendDate(value_, workbook_.from1904, text)) {
         AppendNumber(value_, text);
     }
     if (formula_ && text.empty() && type_ != "str" && notices_) {
