@@ -2,8 +2,8 @@
 """korvel-calc.exe under wine against the native korvel-calc, byte for byte (standard output,
 standard error, exit status): the differential test's generated rows from a file and from a
 pipe, a list with a Chinese file name in each encoding a spreadsheet saves, a line feed and a
-^Z inside a quoted field, faults and usage errors, then -o naming the list itself and a reader
-that closes the pipe early.
+^Z inside a quoted field, workbooks (.xlsx) read and written, faults and usage errors, then -o
+naming the list itself and a reader that closes the pipe early.
 
 Both programs run in the same folder with the same relative names, so that every message
 names the files alike. Wine runs in the prefix that WINEPREFIX names.
@@ -24,6 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 GENERATE = os.path.join(ROOT, "tests", "web", "generate_rows.py")
 SAMPLE = os.path.join(ROOT, "docs", "examples", "plant-list.csv")
+WORKBOOKS = os.path.join(ROOT, "tests", "cli", "workbooks")
 CHINESE_NAME = "设备清单.csv"
 
 results = {"passed": 0, "failed": 0}
@@ -57,6 +58,22 @@ def write_lists(work: str) -> None:
                      + b"800,1.6,500,50000,200,5000,\x81\x20\n")
     with open(os.path.join(work, "ragged.csv"), "wb") as handle:
         handle.write(header + b"800,1.6,500,50000,200\n800,1.6,500,50000,200,5000,x\n")
+    # Workbooks: two that LibreOffice wrote (a title row and a date above the header), one cut
+    # short, and an encrypted one (an OLE compound file with an EncryptedPackage stream).
+    for name in ("title_rows", "plant-list"):
+        shutil.copyfile(os.path.join(WORKBOOKS, name + ".libreoffice.xlsx"),
+                        os.path.join(work, name + ".xlsx"))
+    with open(os.path.join(WORKBOOKS, "plant-list.libreoffice.xlsx"), "rb") as handle:
+        whole = handle.read()
+    with open(os.path.join(work, "cut.xlsx"), "wb") as handle:
+        handle.write(whole[:len(whole) - 100])
+    encrypted = bytearray(1024)
+    encrypted[0:8] = b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"
+    encrypted[30] = 9
+    for entry, name in enumerate(["Root Entry", "EncryptedPackage"]):
+        encrypted[512 + 128 * entry:512 + 128 * entry + 2 * len(name)] = name.encode("utf-16-le")
+    with open(os.path.join(work, "encrypted.xlsx"), "wb") as handle:
+        handle.write(bytes(encrypted))
 
 
 # Each case: a name, the arguments, and the file whose bytes come on standard input (None:
@@ -71,6 +88,11 @@ CASES = [
     ("the same from a pipe", ["--csv", "-"], "quoted.csv"),
     ("bytes no encoding reads", ["--csv", "undecodable.csv"], None),
     ("a row of the wrong width", ["--csv", "ragged.csv"], None),
+    ("a workbook with title rows", ["--csv", "title_rows.xlsx"], None),
+    ("a workbook from a pipe", ["--csv", "-", "--explain"], "plant-list.xlsx"),
+    ("a sheet that is not there", ["--csv", "plant-list.xlsx", "--sheet", "没有"], None),
+    ("a workbook cut short", ["--csv", "cut.xlsx"], None),
+    ("an encrypted workbook", ["--csv", "encrypted.xlsx"], None),
     ("the working, to 7 digits", ["--csv", CHINESE_NAME, "--explain"], None),
     ("strict", ["--csv", "rows.csv", "--strict"], None),
     ("a file that is not there", ["--csv", "没有.csv"], None),
@@ -163,6 +185,20 @@ def run_cases(work: str, native: list[str], exe: list[str]) -> None:
               "-o in place: the list holds the same output as the native tool's")
     leftovers = [name for name in os.listdir(work) if "korvel-calc" in name]
     check(not leftovers, f"-o in place: no new file left beside the list {leftovers}")
+
+    # A workbook written, and that workbook updated in place: the same bytes as the native
+    # tool's (zlib deflates alike on both).
+    for source in ("title_rows.xlsx", CHINESE_NAME):
+        made = {}
+        for label, program in (("native", native), ("windows", exe)):
+            target = f"{label}-out.xlsx"
+            first = run(program + ["--csv", source, "-o", target], work, None)
+            again = run(program + ["--csv", target, "--explain", "-o", target], work, None)
+            with open(os.path.join(work, target), "rb") as handle:
+                made[label] = (handle.read(), first.returncode, again.returncode)
+        check(made["windows"] == made["native"] and made["native"][0].startswith(b"PK"),
+              f"-o out.xlsx from {source}, then in place: the native tool's bytes "
+              f"({len(made['windows'][0])} and {len(made['native'][0])} bytes)")
 
     # A reader that closes the pipe after 10 bytes: the program ends as the native one ends
     # by SIGPIPE (status 141 as the shell reports it), with no message of a failed write.
