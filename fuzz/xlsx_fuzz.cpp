@@ -9,6 +9,7 @@
 // Whatever CSV the reader hands out is run as a plant list; when the run succeeds, its output
 // is written as a workbook (deflated by zlib and in stored blocks) and read back, which must
 // give the same cells again, each row made only as wide as the sheet.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -163,7 +164,27 @@ void RoundTrip(const Read& read) {
         }
         const Read back = ReadFile(file);
         Require(back.whole, "Korvel's workbook does not read back");
-        Require(Rows(back.csv) == Rows(once), "Korvel's workbook reads back other cells");
+        const auto got = Rows(back.csv);
+        const auto want = Rows(once);
+        if (got != want) {
+            std::string detail;
+            for (std::size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+                if (i >= got.size() || i >= want.size() || got[i] != want[i]) {
+                    auto join = [](const std::vector<std::string>& row) {
+                        std::string text;
+                        for (const std::string& field : row) {
+                            text += "[" + field + "]";
+                        }
+                        return text;
+                    };
+                    detail = "row " + std::to_string(i + 1) + ": " +
+                             (i < got.size() ? join(got[i]) : "none") + " for " +
+                             (i < want.size() ? join(want[i]) : "none");
+                    break;
+                }
+            }
+            korvel::fuzz::Fail("Korvel's workbook reads back other cells", detail);
+        }
     }
 }
 

@@ -91,10 +91,10 @@ void DecodeEscapes(std::string& text) {
                 std::from_chars(text.data() + i + 2, text.data() + i + 6, code, 16);
             if (error == std::errc{} && end == text.data() + i + 6 &&
                 (code < 0xD800 || code > 0xDFFF)) {
-                std::string one;
-                xml::Decode("&#x" + text.substr(i + 2, 4) + ";", one);
-                if (code == 0) {
+                std::string one(1, '\0');  // _x0000_, which no reference can say
+                if (code != 0) {
                     one.clear();
+                    xml::Decode("&#x" + text.substr(i + 2, 4) + ";", one);
                 }
                 out += one;
                 i += 6;

@@ -40,6 +40,9 @@ bool Decode(std::string_view text, std::string& out) {
             }
             continue;
         }
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') {
+            return false;  // a control character, which XML does not hold
+        }
         if (c != '&') {
             out += c;
             continue;
@@ -103,7 +106,7 @@ bool Reader::Feed(std::string_view bytes, bool last) {
             const std::size_t end = open == std::string_view::npos ? all.size() : open;
             text_.clear();
             if (!Decode(all.substr(at_, end - at_), text_)) {
-                return Fail("a reference that XML does not have");
+                return Fail("a character or a reference that XML does not allow");
             }
             at_ = end;
             if (!handler_.Text(text_)) {
@@ -218,7 +221,7 @@ bool Reader::Tag(std::string_view tag) {
         }
         Attribute decoded{Local(attribute), {}};
         if (!Decode(inside.substr(i + 1, close - i - 1), decoded.value)) {
-            return Fail("a reference that XML does not have");
+            return Fail("a character or a reference that XML does not allow");
         }
         attributes_.push_back(std::move(decoded));
         i = close + 1;

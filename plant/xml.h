@@ -54,7 +54,7 @@ class Reader {
 };
 
 // Appends `text` with its entity and character references decoded and its line ends made LF;
-// false when a reference is not one XML has.
+// false at a reference XML does not have or a control character it does not allow.
 bool Decode(std::string_view text, std::string& out);
 
 // The part of a name after its prefix: "r:id" is "id".

@@ -40,9 +40,10 @@ std::uint32_t Get(std::string_view bytes, std::size_t at, int size) {
     return value;
 }
 
+// `size` bytes of `value`, least significant first; bytes beyond its eight are zeros.
 void Put(std::string& out, std::uint64_t value, int size) {
     for (int i = 0; i < size; ++i) {
-        out += static_cast<char>((value >> (8 * i)) & 0xFFU);
+        out += static_cast<char>(i < 8 ? (value >> (8 * i)) & 0xFFU : 0U);
     }
 }
 
