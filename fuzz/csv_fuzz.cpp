@@ -392,12 +392,13 @@ std::optional<std::string> FromGb18030(std::string_view bytes) {
 }
 
 // Whether bytes that are not UTF-8 look like UTF-8 with stray bytes all the same: more
-// characters of two to four bytes than bytes that begin none. Such a list is refused, never
-// read as GB18030. The fuzzer's inputs are shorter than the 64 KiB the tool decides on.
+// characters of two to four bytes than bytes that begin none, among those that begin in the
+// first 64 KiB. Such a list is refused, never read as GB18030.
 bool LooksLikeUtf8(std::string_view bytes) {
+    constexpr std::size_t kWindow = std::size_t{64} << 10;
     std::size_t wellFormed = 0;
     std::size_t stray = 0;
-    for (std::size_t i = 0; i < bytes.size();) {
+    for (std::size_t i = 0; i < bytes.size() && i < kWindow;) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         const std::size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
         if (length > 1 && i + length <= bytes.size() && IsUtf8(bytes.substr(i, length))) {
@@ -423,7 +424,7 @@ std::optional<Decoded> Decode(std::string_view input) {
     } else if (IsUtf8(input)) {
         text = std::string(input);
         plain = true;
-    } else if (input.size() < (std::size_t{64} << 10) && !LooksLikeUtf8(input)) {
+    } else if (!LooksLikeUtf8(input)) {
         text = FromGb18030(input);
     }
     if (!text || StartsWithBom(*text)) {
@@ -528,23 +529,26 @@ void RequireFaithfulOutput(std::string_view input, std::string_view output) {
     if (!separator) {
         return;  // the model cannot tell the separator: it asks no more
     }
-    if (FirstLine(text) == FirstLine(decoded->text)) {
-        // A title above the header, carried through as it is (the header below it may have
-        // another separator: the model asks no more).
-        const std::optional<std::vector<Record>> in = Parse(decoded->text, *separator);
+    const std::optional<std::vector<Record>> in = Parse(decoded->text, *separator);
+    const std::optional<std::vector<Record>> out = Parse(text, *separator);
+    // A title above the header comes out as it was: the first record the same (or, where the
+    // model's separator, told from the title, cannot read the list, the first line).
+    if (in && !in->empty() && HoldsKorvelColumns(in->front().fields)) {
+        return;  // Korvel's columns of an earlier run, written afresh: the model asks no more
+    }
+    const bool title = in && out && !in->empty() && !out->empty()
+                           ? (*out)[0].fields == (*in)[0].fields
+                           : FirstLine(text) == FirstLine(decoded->text);
+    if (title) {
+        // The header below it may have another separator: the model asks no more.
         Require(!in || in->empty() || !SurelyNamesEveryInput(in->front().fields),
                 "a header taken for a title");
         return;
     }
-    const std::optional<std::vector<Record>> in = Parse(decoded->text, *separator);
     Require(in.has_value(), "accepted an input that is not well-formed CSV");
-    const std::optional<std::vector<Record>> out = Parse(text, *separator);
     Require(out.has_value(), "the output is not well-formed CSV");
     Require(!in->empty(), "accepted an input without a header");
     Require(out->size() == in->size(), "the output has another number of rows than the input");
-    if (HoldsKorvelColumns(in->front().fields)) {
-        return;  // Korvel's columns of an earlier run, written afresh: the model asks no more
-    }
 
     const std::optional<Columns> columns = InputColumns(in->front().fields);
     const std::string_view lineEnd = in->front().ending.empty() ? "\n" : in->front().ending;

@@ -1,4 +1,5 @@
 #include "plant/columns.h"
+#include "plant/notes.h"
 #include "plant/utf8.h"
 
 #include <cstdint>
@@ -152,8 +153,8 @@ ColumnName ReadColumnName(std::string_view name) {
                 return {ColumnName::Kind::Input, &field, *scale, {}};
             }
             return {ColumnName::Kind::BadUnit, &field, 0,
-                    "the column \"" + std::string(name) + "\" gives " + std::string(field.name) +
-                        " in " + unit + ", which it does not take: its unit is " +
+                    "the column \"" + Shown(name) + "\" gives " + std::string(field.name) + " in " +
+                        Shown(unit) + ", which it does not take: its unit is " +
                         AcceptedUnits(field)};
         }
     }

@@ -57,8 +57,8 @@ bool All(const std::array<bool, 6>& named) {
 // Korvel's own columns in a header: where they begin and how many they are, or the fault
 // when only some appear or out of their order. A single one of their names is a column of
 // the user's own ("notes", "message"): two or more are Korvel's.
-std::optional<std::string> FindKorvelColumns(const std::vector<std::string>& names, std::size_t& at,
-                                             std::size_t& size) {
+std::optional<std::string> FindKorvelColumns(const std::vector<std::string>& names,
+                                             Header& header) {
     std::vector<std::string_view> order(kOutcomeColumns.begin(), kOutcomeColumns.end());
     order.insert(order.end(), kWorkingColumns.begin(), kWorkingColumns.end());
     order.push_back(kNotesColumn);
@@ -72,37 +72,41 @@ std::optional<std::string> FindKorvelColumns(const std::vector<std::string>& nam
             found += (count++ > 0 ? ", " : "") + name;
         }
     }
-    at = names.size();
-    size = 0;
+    header.korvelAt = names.size();
+    header.korvelSize = 0;
+    header.korvels.assign(names.size(), false);
     if (count < 2) {
         return std::nullopt;
     }
     auto matches = [&](std::size_t from, std::string_view name) {
         return from < names.size() && names[from] == name;
     };
-    const auto outcome = std::find(names.begin(), names.end(), kOutcomeColumns[0]);
-    const std::size_t start = static_cast<std::size_t>(outcome - names.begin());
-    bool whole = outcome != names.end();
-    for (std::size_t k = 0; whole && k < kOutcomeColumns.size(); ++k) {
-        whole = matches(start + k, kOutcomeColumns[k]);
-    }
-    std::size_t length = kOutcomeColumns.size();
-    if (whole && matches(start + length, kWorkingColumns[0])) {
-        for (std::size_t k = 0; whole && k < kWorkingColumns.size(); ++k) {
-            whole = matches(start + length + k, kWorkingColumns[k]);
+    // Every whole set is Korvel's (a list of an earlier release may hold two, one appended to
+    // the other); the first is where the new one goes. Names outside them are the user's.
+    for (std::size_t start = 0; start < names.size(); ++start) {
+        bool whole = true;
+        for (std::size_t k = 0; whole && k < kOutcomeColumns.size(); ++k) {
+            whole = matches(start + k, kOutcomeColumns[k]);
         }
-        length += kWorkingColumns.size();
+        std::size_t length = kOutcomeColumns.size();
+        if (whole && matches(start + length, kWorkingColumns[0])) {
+            for (std::size_t k = 0; whole && k < kWorkingColumns.size(); ++k) {
+                whole = matches(start + length + k, kWorkingColumns[k]);
+            }
+            length += kWorkingColumns.size();
+        }
+        if (!whole || !matches(start + length, kNotesColumn)) {
+            continue;
+        }
+        ++length;
+        if (header.korvelSize == 0) {
+            header.korvelAt = start;
+        }
+        header.korvelSize += length;
+        std::fill_n(header.korvels.begin() + static_cast<std::ptrdiff_t>(start), length, true);
+        start += length - 1;
     }
-    whole = whole && matches(start + length, kNotesColumn);
-    ++length;
-    // No other of Korvel's names besides the block.
-    std::size_t outside = 0;
-    for (std::size_t i = 0; whole && i < names.size(); ++i) {
-        outside += (i < start || i >= start + length) && isKorvels(names[i]) ? 1U : 0U;
-    }
-    if (whole && outside == 0) {
-        at = start;
-        size = length;
+    if (header.korvelSize > 0) {
         return std::nullopt;
     }
     // Which of them a list Korvel wrote would have, and which of those are not here.
@@ -221,8 +225,7 @@ std::optional<Report> ReadHeader(std::vector<std::string> names, std::size_t lin
                 (separator == '\t' ? "tabs" : "commas") + ": " + read +
                 "; names that would match: " + wouldMatch + ", a unit in brackets or after / or _"};
     }
-    if (std::optional<std::string> korvels =
-            FindKorvelColumns(header.names, header.korvelAt, header.korvelSize)) {
+    if (std::optional<std::string> korvels = FindKorvelColumns(header.names, header)) {
         return Report{headerLine, std::move(*korvels)};
     }
     for (std::size_t i = 0; i < kFields.size(); ++i) {

@@ -34,9 +34,10 @@ struct Header {
     std::array<int, 6> scaleOf{};
     // The six fields in the order they stand in a row.
     std::array<const FieldRecord*, 6> inRowOrder{};
-    // Korvel's own columns from an earlier run: where they begin and how many they are (7,
-    // or 11 with the working's); none when `korvelSize` is 0, and then `korvelAt` is the
-    // number of fields.
+    // Korvel's own columns from an earlier run, by field; where the first of their sets
+    // begins (the number of fields when there is none) and how many they are in all (0 for
+    // none).
+    std::vector<bool> korvels;
     std::size_t korvelAt = 0;
     std::size_t korvelSize = 0;
 };

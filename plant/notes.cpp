@@ -242,10 +242,9 @@ void AddReadingNote(RowNotes& notes, const FieldRecord& field, std::string_view 
 void AddMetresNote(RowNotes& notes, const FieldRecord& field, std::string_view text,
                    std::string_view millimetres) {
     const std::string read = NumberRead(text);
-    notes.Add(
-        NoteLevel::Info,
-        std::string(field.caption) + " " + read + " m 按 " + Shown(millimetres) + " mm 计",
-        std::string(field.name) + ": " + read + " m read as " + Shown(millimetres) + " mm");
+    notes.Add(NoteLevel::Info,
+              std::string(field.caption) + " " + read + " m 按 " + Shown(millimetres) + " mm 计",
+              std::string(field.name) + ": " + read + " m read as " + Shown(millimetres) + " mm");
 }
 
 float LongestPlausibleLength() {
@@ -270,19 +269,21 @@ void AddOutcomeNotes(RowNotes& notes, const InputTexts& texts, const ConveyorInp
         const FieldRecord& record = FieldOf(field);
         return !(texts.*record.text).empty() && std::isfinite(inputs.*record.value);
     };
-    const std::string length = SingleToText(inputs.length);
-    const std::string lift = SingleToText(inputs.lift);
+    // Written only for a note: most rows have none.
+    auto length = [&] { return SingleToText(inputs.length); };
+    auto lift = [&] { return SingleToText(inputs.lift); };
     if (given(Field::Length) && inputs.length > 0 && inputs.length < 1) {
-        notes.Add(NoteLevel::Warning, "水平投影长 " + length + " m，不足 1 m：按米填写了？",
-                  "length " + length + " m, under 1 m: typed in metres?");
+        notes.Add(NoteLevel::Warning, "水平投影长 " + length() + " m，不足 1 m：按米填写了？",
+                  "length " + length() + " m, under 1 m: typed in metres?");
     }
     static const float kLongest = LongestPlausibleLength();
     if (given(Field::Length) && inputs.length > kLongest) {
         const std::string bound = SingleToText(kLongest);
-        notes.Add(NoteLevel::Warning,
-                  "水平投影长 " + length + " m，超过 " + bound + " m，一台电滚驱动不了：单位有误？",
-                  "length " + length + " m, beyond " + bound +
-                      " m, more than one motorised pulley drives: a unit slip?");
+        notes.Add(
+            NoteLevel::Warning,
+            "水平投影长 " + length() + " m，超过 " + bound + " m，一台电滚驱动不了：单位有误？",
+            "length " + length() + " m, beyond " + bound +
+                " m, more than one motorised pulley drives: a unit slip?");
     }
     if (given(Field::Diameter) && inputs.diameter > 0 && inputs.diameter < 0.1F) {
         const std::string diameter = SingleToText(inputs.diameter * 1000);
@@ -292,18 +293,18 @@ void AddOutcomeNotes(RowNotes& notes, const InputTexts& texts, const ConveyorInp
     if (given(Field::Lift) && given(Field::Length) && inputs.lift > 0 &&
         inputs.lift > inputs.length) {
         notes.Add(NoteLevel::Warning,
-                  "提升高度 " + lift + " m 大于水平投影长 " + length +
+                  "提升高度 " + lift() + " m 大于水平投影长 " + length() +
                       " m：倾角超过 45°，没有这样的槽形带式输送机",
-                  "lift " + lift + " m above length " + length +
+                  "lift " + lift() + " m above length " + length() +
                       " m: a rise steeper than 45°, beyond any troughed belt conveyor");
     }
     if (given(Field::Lift) && std::fabs(inputs.lift) > kHighestPlausibleLift) {
         const std::string bound = SingleToText(kHighestPlausibleLift);
         const bool falls = inputs.lift < 0;
         notes.Add(NoteLevel::Warning,
-                  "提升高度 " + lift + " m，" + (falls ? "落差" : "") + "超过 " + bound +
+                  "提升高度 " + lift() + " m，" + (falls ? "落差" : "") + "超过 " + bound +
                       " m，一台电滚" + (falls ? "承受" : "提升") + "不了：单位有误？",
-                  "lift " + lift + " m, " + (falls ? "a fall " : "") + "beyond " + bound +
+                  "lift " + lift() + " m, " + (falls ? "a fall " : "") + "beyond " + bound +
                       " m, more than one motorised pulley " + (falls ? "holds" : "lifts") +
                       ": a unit slip?");
     }

@@ -319,9 +319,11 @@ bool Run::State::TakeHeader(std::vector<std::string> names, std::size_t line) {
         }
     }
     out_.Raw(kNotesColumn);
-    for (std::size_t i = header_.korvelAt + header_.korvelSize; i < fieldCount_; ++i) {
-        out_.Separator();
-        out_.Field(header_.names[i]);
+    for (std::size_t i = header_.korvelAt; i < fieldCount_; ++i) {
+        if (!header_.korvels[i]) {
+            out_.Separator();
+            out_.Field(header_.names[i]);
+        }
     }
     out_.Raw(lineEnd_);
     return true;
@@ -564,36 +566,47 @@ void Run::State::WriteReplacingRow() {
     }
     const std::string_view rowLineEnd = records_.lineEnd();
     const std::size_t at = header_.korvelAt;
-    const std::size_t size = header_.korvelSize;
     const std::size_t count = fields_.size();
-    auto writeFields = [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
+    auto korvels = [&](std::size_t i) { return i < fieldCount_ && header_.korvels[i]; };
+    // The row's own fields from `from` on, Korvel's left out, each after a separator.
+    auto ownAfter = [&](std::size_t from) {
+        std::string text;
+        for (std::size_t i = from; i < count; ++i) {
+            if (!korvels(i)) {
+                text += out_.separator();
+                text += out_.Quoted(fields_[i]);
+            }
+        }
+        return text;
+    };
+    auto writeFields = [&](std::size_t to) {
+        for (std::size_t i = 0; i < to; ++i) {
             if (i > 0) {
                 out_.Separator();
             }
             out_.Field(fields_[i]);
         }
     };
-    // A fault: the row's own fields up to Korvel's columns, the fault, then the fields from
-    // `rest` on.
+    // A fault: `own` fields of its own, the first `kept` of them before Korvel's columns,
+    // and after them those from `rest` on.
     auto writeFault = [&](std::size_t own, std::size_t kept, std::size_t rest) {
-        writeFields(0, kept);
-        extras_.clear();
-        for (std::size_t i = rest; i < count; ++i) {
-            extras_ += i > rest ? std::string(1, out_.separator()) : std::string();
-            extras_ += out_.Quoted(fields_[i]);
+        writeFields(kept);
+        extras_ = ownAfter(rest);
+        const bool extras = !extras_.empty();
+        if (extras) {
+            extras_.erase(0, 1);  // its first separator: WriteFaultRow writes it
         }
-        WriteFaultRow(own, kept, rest < count);
+        WriteFaultRow(own, kept, extras);
         previousLineEnd_ = rowLineEnd;
     };
     if (count != fieldCount_) {
-        // Korvel's columns stand where the header has them when the row reaches so far
-        // (the earlier run put them there, the fields beyond the header's after them).
-        if (count >= at + size) {
-            writeFault(count - size, at, at + size);
-        } else {
-            writeFault(count, std::min(count, at), std::min(count, at));
+        // Korvel's columns stand where the header has them as far as the row reaches (the
+        // earlier run put them there, and the fields beyond the header's after them).
+        std::size_t own = count;
+        for (std::size_t i = 0; i < count; ++i) {
+            own -= korvels(i) ? 1U : 0U;
         }
+        writeFault(own, std::min(count, at), std::min(count, at));
         return;
     }
     if (fields_[at] == "fault") {
@@ -603,7 +616,7 @@ void Run::State::WriteReplacingRow() {
             std::all_of(fields_.begin() + static_cast<std::ptrdiff_t>(*own),
                         fields_.begin() + static_cast<std::ptrdiff_t>(at),
                         [](std::string_view text) { return text.empty(); })) {
-            writeFault(*own, *own, at + size);
+            writeFault(*own, *own, at);
             return;
         }
     }
@@ -616,12 +629,9 @@ void Run::State::WriteReplacingRow() {
     if (options_.strict && summary_.notedFields > 0) {
         return;
     }
-    writeFields(0, at);
+    writeFields(at);
     WriteOutcome(texts);
-    for (std::size_t i = at + size; i < count; ++i) {
-        out_.Separator();
-        out_.Field(fields_[i]);
-    }
+    out_.Raw(ownAfter(at));
     out_.Raw(lineEnd_);
 }
 

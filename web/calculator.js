@@ -90,6 +90,15 @@ globalThis.KorvelCalculator = class KorvelCalculator {
                 encoding: ['UTF-8', 'UTF-8 BOM', 'UTF-16 LE', 'UTF-16 BE', 'GB18030'][
                     e.korvel_plant_summary(3)],
                 separator: e.korvel_plant_summary(4) === 1 ? 'tab' : 'comma',
+                results: e.korvel_plant_summary(5),
+                limits: e.korvel_plant_summary(6),
+                errors: e.korvel_plant_summary(7),
+                incomplete: e.korvel_plant_summary(8),
+                rowsWithWarnings: e.korvel_plant_summary(9),
+                warnings: e.korvel_plant_summary(10),
+                infos: e.korvel_plant_summary(11),
+                titleRows: e.korvel_plant_summary(12),
+                replacedColumns: e.korvel_plant_summary(13) === 1,
             }),
         };
     }

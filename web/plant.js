@@ -17,6 +17,7 @@
     const save = byId('plant-save');
     const rowsBox = byId('plant-rows');
     const table = byId('plant-table');
+    const noteLine = byId('plant-note');
 
     // The table lists this many rows at most; the saved output holds every row.
     const SHOWN_ROWS = 1000000;
@@ -24,6 +25,11 @@
     const SLICE_BYTES = 128 * 1024;
     const SLICE_MS = 24;
     const BLOB_BYTES = 4 * 1024 * 1024;
+    // What a table cell shows of a field, and its tooltip: a field of many megabytes would
+    // take the tab down with it. The saved output keeps every byte.
+    const CELL_CHARS = 200;
+    const TOOLTIP_CHARS = 2000;
+    const cut = (text, most) => (text.length > most ? `${text.slice(0, most)}…` : text);
 
     // A chance for the page to draw and take input: a message to itself, not a timer, so
     // that a long list is not slowed by timer clamping.
@@ -195,23 +201,34 @@
         (c) => ({'&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;'})[c]);
 
     // The rows as a table: the header as given, a row's outcome as its class (a fault, a
-    // message, a result), a note flagged with ※. Only the rows in view (and a few around
-    // them) are in the document, read back from the saved output as they come into view,
-    // every row one fixed height, so that a list of a million rows scrolls as a short one.
+    // message, a result), a row with a warning marked with ※, info notes shown without a
+    // mark. Only the rows in view (and a few around them) are in the document, read back from
+    // the saved output as they come into view, every row one fixed height, so that a list of
+    // a million rows scrolls as a short one. A notes cell, clicked or entered, shows its whole
+    // note below the table.
     const ROW_HEIGHT = 20;
-    let shown = null;  // {blob, records, separator, outcomeAt, notesAt, rows}
+    // {blob, records, separator, headerAt, outcomeAt, notesAt, rows}: the header is record
+    // headerAt, after the title rows above it.
+    let shown = null;
     let drawing = 0;
+    // The level of a notes cell, from the label Korvel puts before each level's notes.
+    const noteLevel = (notes) => (notes === '' ? '' : notes.startsWith('【提示】') ? 'info' : 'warning');
     function rowHtml(row, index) {
         const outcome = row[shown.outcomeAt] ?? '';
+        const level = noteLevel(row[shown.notesAt] ?? '');
         const cells = row.map((field, at) => {
-            const title = field.length > 12 ? ` title="${escape(field)}"` : '';
+            const title = field.length > 12 ? ` title="${escape(cut(field, TOOLTIP_CHARS))}"` : '';
+            const text = escape(cut(field, CELL_CHARS));
             if (at === shown.notesAt && field !== '') {
-                return `<td class="note"${title}><span class="mark" aria-label="注 / note">※</span>` +
-                    `${escape(field)}</td>`;
+                const mark = level === 'warning'
+                    ? '<span class="mark" aria-label="警告 / warning">※</span>' : '';
+                return `<td class="note ${level}" tabindex="0"${title}>${mark}${text}</td>`;
             }
-            return `<td${title}>${escape(field)}</td>`;
+            return `<td${title}>${text}</td>`;
         }).join('');
-        return `<tr class="outcome-${escape(outcome)}"><th scope="row">${index + 1}</th>${cells}</tr>`;
+        const warned = level === 'warning' ? ' warned' : '';
+        return `<tr class="outcome-${escape(outcome)}${warned}" data-row="${index}">` +
+            `<th scope="row">${index + 1}</th>${cells}</tr>`;
     }
     // The records from `first` up to `last` (the header is record 0) as rows of fields.
     async function readRecords(first, last) {
@@ -232,7 +249,8 @@
         const view = rowsBox.clientHeight || 400;
         const first = Math.min(total, Math.max(0, Math.floor(rowsBox.scrollTop / ROW_HEIGHT) - 10));
         const last = Math.min(total, first + Math.ceil(view / ROW_HEIGHT) + 20);
-        const rows = last > first ? await readRecords(first + 1, last + 1) : [];
+        const at = shown.headerAt + 1;
+        const rows = last > first ? await readRecords(at + first, at + last) : [];
         if (mine !== drawing) {
             return;  // scrolled on meanwhile: a later drawing shows the rows now in view
         }
@@ -252,28 +270,65 @@
     const tableBody = document.createElement('tbody');
     rowsBox.addEventListener('scroll', () => requestAnimationFrame(drawRows));
 
-    async function showRows(blob, records) {
+    // The whole note of a row, below the table: a cell shows only what its width holds.
+    async function showNote(cell) {
+        const index = Number(cell.parentElement.dataset.row);
+        const record = shown.headerAt + 1 + index;
+        const [row] = await readRecords(record, record + 1);
+        noteLine.textContent = `第 ${index + 1} 行 / row ${index + 1}：${row?.[shown.notesAt] ?? ''}`;
+        noteLine.className = noteLevel(row?.[shown.notesAt] ?? '');
+        noteLine.hidden = false;
+    }
+    tableBody.addEventListener('click', (event) => {
+        const cell = event.target.closest('td.note');
+        if (cell !== null) {
+            showNote(cell);
+        }
+    });
+    tableBody.addEventListener('keydown', (event) => {
+        const cell = event.target.closest('td.note');
+        if (cell !== null && (event.key === 'Enter' || event.key === ' ')) {
+            event.preventDefault();
+            showNote(cell);
+        }
+    });
+
+    // `separator` is the one the core read the list with: a tab inside a quoted header name of
+    // a comma list does not make it a tab list.
+    // `titleRows`: the rows above the header, carried through as they were.
+    async function showRows(blob, records, separator, titleRows) {
         const header = (await (async () => {
-            const bytes = await blob.slice(0, records.end(0)).arrayBuffer();
-            const reader = new OutputRows(1);
+            const bytes = await blob.slice(0, records.end(titleRows)).arrayBuffer();
+            const reader = new OutputRows(titleRows + 1);
+            reader.separator = separator;
             reader.add(new Uint8Array(bytes), true);
             return reader;
         })());
-        const names = header.rows[0] ?? [];
+        const names = header.rows[titleRows] ?? [];
+        // Korvel's columns: the outcome followed by the rule (a column of the user's may be
+        // called outcome too), and the notes after them.
+        const outcomeAt = names.findIndex((name, at) => name === 'outcome' && names[at + 1] === 'rule');
         // A browser cannot lay out a table of many millions of rows: the first million show.
-        const rows = Math.min(records.count - 1, SHOWN_ROWS);
-        shown = {blob, records, separator: header.separator, rows,
-            outcomeAt: names.indexOf('outcome'), notesAt: names.indexOf('notes')};
-        const columns = names.map((name) => `<col class="column-${escape(name)}">`).join('');
+        const total = records.count - 1 - titleRows;
+        const rows = Math.min(total, SHOWN_ROWS);
+        shown = {blob, records, separator: header.separator, headerAt: titleRows, rows,
+            outcomeAt, notesAt: names.indexOf('notes', outcomeAt)};
+        noteLine.hidden = true;
+        const columns = names.map((name) => `<col class="column-${escape(cut(name, CELL_CHARS))}">`)
+            .join('');
         table.innerHTML = `<colgroup><col class="column-number">${columns}</colgroup>` +
             `<thead><tr><th scope="col">#</th>${names.map((name) =>
-                `<th scope="col">${escape(name)}</th>`).join('')}</tr></thead>`;
+                `<th scope="col">${escape(cut(name, CELL_CHARS))}</th>`).join('')}</tr></thead>`;
         table.append(tableBody);
         tableBody.replaceChildren();
-        if (records.count - 1 > rows) {
-            table.createCaption().textContent = `表中列出前 ${rows} 行，共 ${records.count - 1} ` +
-                `行；保存的结果包含全部行。 / The table lists the first ${rows} of ` +
-                `${records.count - 1} rows; the saved output holds them all.`;
+        const caption = header.rows.slice(0, titleRows)
+            .map((title) => cut(title.filter((field) => field !== '').join(' '), CELL_CHARS));
+        if (total > rows) {
+            caption.push(`表中列出前 ${rows} 行，共 ${total} 行；保存的结果包含全部行。 / The ` +
+                `table lists the first ${rows} of ${total} rows; the saved output holds them all.`);
+        }
+        if (caption.length > 0) {
+            table.createCaption().textContent = caption.join('\n');
         }
         rowsBox.hidden = false;
         rowsBox.scrollTop = 0;
@@ -290,11 +345,31 @@
     let saved = null;  // {blob, name} of the last complete output
     let savedUrl = null;
 
+    // Reads a list; a file the browser cannot read (changed or removed meanwhile, or an output
+    // too large to read back) ends with its reason, never with the page stuck at "reading".
     async function readList(file) {
+        const mine = generation + 1;
+        try {
+            await readListOrThrow(file);
+        } catch (error) {
+            if (mine !== generation) {
+                return;
+            }
+            progressLine.hidden = true;
+            saveLine.hidden = true;
+            saved = null;
+            status.textContent = `${file.name}：无法读取（${error.name}）/ cannot be read ` +
+                `(${error.name}: ${error.message})`;
+            status.classList.add('fault');
+        }
+    }
+
+    async function readListOrThrow(file) {
         const mine = ++generation;
         saved = null;
         saveLine.hidden = true;
         rowsBox.hidden = true;
+        noteLine.hidden = true;
         table.replaceChildren();
         progress.value = 0;
         progressLine.hidden = false;
@@ -364,17 +439,29 @@
         }
         const summary = run.summary();
         const blob = new Blob(output, {type: 'text/csv'});
-        await showRows(blob, records);
+        await showRows(blob, records, summary.separator === 'tab' ? '\t' : ',', summary.titleRows);
         if (mine !== generation) {
             return;
         }
         saved = {blob, name: outputName(file.name)};
         saveLine.hidden = false;
         const seconds = ((performance.now() - started) / 1000).toFixed(2);
-        status.textContent = `${file.name}：${summary.rows} 行，${summary.faultyRows} 行无法计算，` +
-            `${summary.notedFields} 个字段只读了开头的数（${summary.encoding}，${seconds} 秒）。 / ` +
-            `${summary.rows} rows, ${summary.faultyRows} not computed, ${summary.notedFields} ` +
-            `fields not wholly a number (${summary.encoding}, ${seconds} s).`;
+        // A list read as GB18030 says so, and why, once.
+        const encodingNote = run.encodingNote();
+        // What was computed, as korvel-calc's closing line counts it.
+        const s = summary;
+        status.textContent = `${file.name}：${s.rows} 行：${s.results} 行有结果，${s.limits} 行超出` +
+            `限制，${s.errors} 行报错，${s.incomplete} 行参数不全，${s.faultyRows} 行无法计算，` +
+            `${s.rowsWithWarnings} 行有警告；${s.notedFields} 个字段只读了开头的数（${s.encoding}，` +
+            `${seconds} 秒）。 / ${s.rows} rows: ${s.results} results, ${s.limits} limit messages, ` +
+            `${s.errors} error messages, ${s.incomplete} incomplete, ${s.faultyRows} not ` +
+            `computed, ${s.rowsWithWarnings} with warnings; ${s.notedFields} fields not wholly a ` +
+            `number (${s.encoding}, ${seconds} s).` +
+            (s.titleRows === 0 ? '' : ` 表头上方的 ${s.titleRows} 行原样保留 / the ` +
+                `${s.titleRows} rows above the header kept as they are.`) +
+            (s.replacedColumns ? ' 上次算出的列已重新写出 / the columns of an earlier run ' +
+                'written afresh.' : '') +
+            (encodingNote === '' ? '' : ` 按 GB18030 读取 / ${encodingNote}`);
     }
 
     save.addEventListener('click', () => {

@@ -502,6 +502,15 @@ struct NameCase {
     int scale;
 };
 
+// A unit the column does not take is named with its invisible characters shown.
+TEST(HeaderNames, BadUnitShowsInvisibleCharacters) {
+    const plant::ColumnName column = plant::ReadColumnName("长度(k\u200Bm)");
+    EXPECT_EQ(column.kind, plant::ColumnName::Kind::BadUnit);
+    EXPECT_EQ(column.message,
+              "the column \"长度(k\\u200Bm)\" gives length in k\\u200Bm, which it does not "
+              "take: its unit is mm or m");
+}
+
 TEST(HeaderNames, ReadAsBaseNameAndUnit) {
     using Kind = plant::ColumnName::Kind;
     const NameCase cases[] = {
@@ -721,6 +730,15 @@ TEST(PlantCore, EncodingToldAcrossTheFirstBlock) {
         EXPECT_TRUE(out.starts_with("\xEF\xBB\xBF")) << "pieces of " << piece;
         EXPECT_NE(out.find("涓c,result"), std::string::npos) << "pieces of " << piece;
     }
+    // A GBK character whose first byte is the last of the 64 KiB: that byte decides.
+    std::string across = list.substr(0, 65534) + "b\xB3\xA4\n";
+    ASSERT_EQ(across.substr(65535, 2), "\xB3\xA4");
+    for (const std::size_t piece : {std::size_t{65536}, std::size_t{1000}, across.size()}) {
+        bool ok = false;
+        const std::string out = Feed(across, piece, {}, &ok);
+        ASSERT_TRUE(ok) << out;
+        EXPECT_NE(out.find("b长,result"), std::string::npos) << "pieces of " << piece;
+    }
 }
 
 // A UTF-8 list of Chinese names, `size` bytes long, each row computable.
@@ -744,12 +762,14 @@ TEST(PlantCore, EncodingToldOnTheFirst64KiBWhateverTheReads) {
     const auto strayEarlyLine = 1 + std::count(strayEarly.begin(), strayEarly.end(), '\n');
     strayEarly += "800,1.6,500,50000,200,5000,caf\xE9\n" + ChineseList(3000).substr(48);
     const std::string cutShort = ChineseList(3000) + "800,1.6,500,50000,200,5000,\xE5\x8E";
-    // An emoji whose four bytes straddle the end of the first 64 KiB.
-    std::string straddling = ChineseList(kWindow - 200);
+    // An emoji whose four bytes straddle the end of the first 64 KiB, the only character
+    // beyond ASCII there: cut, it would be a stray byte and no UTF-8 character.
+    std::string straddling = "width,speed,diameter,length,capacity,lift,note\n";
     straddling += "800,1.6,500,50000,200,5000,";
     straddling += std::string(kWindow - 2 - straddling.size(), 'x');
     straddling += "\xF0\x9F\x98\x80\n";
     ASSERT_EQ(straddling.substr(kWindow - 2, 4), "\xF0\x9F\x98\x80");
+    straddling += ChineseList(1000).substr(48);
     const struct {
         const char* name;
         std::string input;
@@ -788,6 +808,19 @@ TEST(PlantCore, EncodingToldOnTheFirst64KiBWhateverTheReads) {
 
 // GB18030 as the browser reads it (GB18030-2022), where platforms' converters differ: the
 // codes that the page's test compares in full, here each alone.
+// UTF-8 only when its characters outnumber the stray bytes: a tie is GB18030, whose bytes
+// these also are (C3 A9 is 茅, 0x80 the euro sign).
+TEST(PlantCore, AsManyUtf8CharactersAsStrayBytesIsGb18030) {
+    const std::string out = Feed(
+        "width,speed,diameter,length,capacity,lift,note\n800,1.6,500,50000,200,5000,"
+        "\xC3\xA9\x80\n",
+        7);
+    EXPECT_EQ(out,
+              "\xEF\xBB\xBFwidth,speed,diameter,length,capacity,lift,note,outcome,rule,message,"
+              "power_kw,torque_nm,force_n,notes\n"
+              "800,1.6,500,50000,200,5000,茅€,result,,,6.594877,958,3833,\n");
+}
+
 TEST(Gb18030, ReadsTheCodesWherePlatformsDiffer) {
     const struct {
         const char* bytes;
@@ -852,6 +885,9 @@ TEST(PlantCore, UndecodableBytesNameTheirLineAndByte) {
          "fault: 3: bytes that are not UTF-16 (a lone surrogate at byte 1 of the line); save the "
          "list as CSV UTF-8"},
         // The first line's bytes are counted from the start of the file, its mark too.
+        {"utf-16 on its first line", Utf16("ab", true) + std::string("\x00\xDC", 2),
+         "fault: 1: bytes that are not UTF-16 (a lone surrogate at byte 7 of the line); save the "
+         "list as CSV UTF-8"},
         {"utf-8 after a mark", "\xEF\xBB\xBFwidth,sp\xFF\n",
          "fault: 1: bytes that are not UTF-8 (0xFF at byte 12 of the line); save the list as CSV "
          "UTF-8"},
@@ -879,6 +915,19 @@ TEST(PlantCore, UndecodableBytesNameTheirLineAndByte) {
     EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
                             [](const auto& n) { return n.first == plant::NoticeKind::Encoding; }),
               1);
+    // Its place in a list of lone CR line ends.
+    notices.clear();
+    plant::Run crRun(
+        {}, [](std::string_view) { return true; },
+        [&](plant::NoticeKind kind, const plant::Report& report) {
+            notices.emplace_back(kind, report);
+        });
+    crRun.Feed("width\rab\xB3\xA4\r");
+    EXPECT_FALSE(crRun.Finish());
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.front().second.message,
+              "read as GB18030: the first 64 KiB are not UTF-8 (0xB3 at byte 3 of the line)");
+    EXPECT_EQ(notices.front().second.line, 2u);
 }
 
 // Each kind of note travels in the row's notes column; none changes an outcome.

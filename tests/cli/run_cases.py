@@ -109,11 +109,11 @@ def turns_gbk(out):
 
 
 def straddling(out):
-    """An input writer: UTF-8 Chinese, an emoji whose four bytes straddle the end of the first
-    64 KiB, then more rows."""
+    """An input writer: ASCII, an emoji whose four bytes straddle the end of the first 64 KiB,
+    then rows of UTF-8 Chinese."""
     head = "width,speed,diameter,length,capacity,lift,note\n".encode()
     row = "800,1.6,500,50000,200,5000,原煤受料\n".encode()
-    body = head + row * ((65536 - 200) // len(row)) + b"800,1.6,500,50000,200,5000,"
+    body = head + b"800,1.6,500,50000,200,5000,"
     body += b"x" * (65536 - 2 - len(body)) + "\U0001F600\n".encode() + row * 3
     out.write(body)
 
@@ -518,6 +518,9 @@ GROUPS = {
              stdout="", stderr_has="<stdin>:1: the header has no columns width, speed"),
         Case("standard input", ["--csv", "-"], 0, stdin_file="examples.csv",
              stdout_file="examples.expected.csv", stderr=closing("<stdin>", 17, 4, 11, 1, 1)),
+        Case("a named list while standard input is closed", ["--csv", "examples.csv"], 0,
+             stdin_closed=True, stdout_file="examples.expected.csv",
+             stderr=closing("examples.csv", 17, 4, 11, 1, 1)),
     ],
     "bad": [
         bad("bad_missing_column", message="bad_missing_column.csv:1: the header has no column "
@@ -549,7 +552,7 @@ GROUPS = {
                     "the list as CSV UTF-8"),
         Case("a four-byte character across the end of the first 64 KiB", ["--csv", "-"], 0,
              stdin_from=straddling, stdout_has="x\U0001F600,result,,,6.594877,958,3833,\n",
-             stderr=closing("<stdin>", 1637, 1637)),
+             stderr=closing("<stdin>", 4, 4)),
         Case("a header-only list without a line end", ["--csv", "-"], 0,
              stdin_from=encoded("width,speed,diameter,length,capacity,lift", "utf-8"),
              stdout="width,speed,diameter,length,capacity,lift," + HEADER_OUT + "\n",
@@ -622,6 +625,21 @@ GROUPS = {
                     "message, power_kw, torque_nm, force_n, moving_mass_kg_m, notes), without "
                     "length_coefficient, drum_speed_rpm, motor_rating_kw: nothing was written; "
                     "put them back as Korvel wrote them, or rename the columns of your own"),
+        Case("Korvel's columns twice, as an earlier release left a list run again: one set, afresh",
+             ["--csv", "-"], 0,
+             stdin_from=encoded("name,width,speed,diameter,length,capacity,lift," + HEADER_OUT +
+                                "," + HEADER_OUT + "\nA,800,1.6,500,50000,200,5000,limit,10,"
+                                "此规格输送量不大于159T,,,,,result,,,8.087319,1,1,\n", "utf-8"),
+             stdout="name,width,speed,diameter,length,capacity,lift," + HEADER_OUT + "\n"
+                    "A,800,1.6,500,50000,200,5000,result,,,6.594877,958,3833,\n",
+             stderr=closing("<stdin>", 1, 1)),
+        Case("a column of the user's named notes stays, before Korvel's", ["--csv", "-"], 0,
+             stdin_from=encoded("name,notes,width,speed,diameter,length,capacity,lift,"
+                                + HEADER_OUT + "\nA,mine,800,1.6,500,50000,200,5000,limit,10,"
+                                "此规格输送量不大于159T,,,,\n", "utf-8"),
+             stdout="name,notes,width,speed,diameter,length,capacity,lift," + HEADER_OUT + "\n"
+                    "A,mine,800,1.6,500,50000,200,5000,result,,,6.594877,958,3833,\n",
+             stderr=closing("<stdin>", 1, 1)),
         Case("one column named notes is the user's own", ["--csv", "-"], 0,
              stdin_from=encoded("width,speed,diameter,length,capacity,lift,notes\n"
                                 "800,1.6,500,50000,200,5000,mine\n", "utf-8"),

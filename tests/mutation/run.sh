@@ -17,9 +17,22 @@ root=$(cd "$here/../.." && pwd)
 slips=${1:-$here/slips.txt}
 work=${2:-${TMPDIR:-/tmp}/korvel-mutation}
 
-rm -rf "$work/src"
-mkdir -p "$work/src"
-git -C "$root" archive HEAD | tar -x -C "$work/src"
+# The committed tree, copied so that only files whose bytes changed since a run before get a
+# new time: a second run rebuilds what changed, not everything.
+rm -rf "$work/staging"
+mkdir -p "$work/staging" "$work/src"
+git -C "$root" archive HEAD | tar -x -m -C "$work/staging"
+python3 - "$work/staging" "$work/src" <<'PY'
+import filecmp, os, shutil, sys
+staging, src = sys.argv[1], sys.argv[2]
+for folder, _, files in os.walk(staging):
+    for name in files:
+        new = os.path.join(folder, name)
+        old = os.path.join(src, os.path.relpath(new, staging))
+        if not os.path.exists(old) or not filecmp.cmp(new, old, shallow=False):
+            os.makedirs(os.path.dirname(old), exist_ok=True)
+            shutil.copy2(new, old)
+PY
 cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKORVEL_BUILD_UI=OFF >"$work/configure.log"
 targets=(korvel-calc csv_tests explain_tests calc_tests)

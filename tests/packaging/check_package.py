@@ -191,7 +191,11 @@ def check_run(args):
         # The sample plant list that the manual page names reads as a list, with the working.
         sample = os.path.join(root, "usr/share/doc/korvel/examples/plant-list.csv")
         listed = run([calc, "--csv", sample, "--explain"])
-        failures.check(listed.returncode == 0 and not listed.stderr and
+        # Standard error holds the closing summary only: its one warning is a power beyond the
+        # motor series.
+        failures.check(listed.returncode == 0 and len(listed.stderr.splitlines()) == 1 and
+                       "9 rows: 6 results" in listed.stderr and
+                       "1 row with warnings (1 warning, 1 info note)" in listed.stderr and
                        listed.stdout.splitlines()[0].endswith(
                            "force_n,moving_mass_kg_m,length_coefficient,drum_speed_rpm,"
                            "motor_rating_kw,notes"),

@@ -104,7 +104,7 @@ describe('the plant list', () => {
         assert.deepEqual(table.slice(1).map((row) => row.className),
             ['outcome-result', 'outcome-fault', 'outcome-result']);
         assert.match(table[2].cells.join('|'), /this row has 5 fields, the header has 7/);
-        // A row with notes is flagged.
+        // A row with warnings is flagged (this list's notes are all warnings).
         await open(page, path.join(DATA, 'decimal_commas.csv'));
         const noted = await page.$$eval('#plant-table tbody tr', (rows) =>
             rows.map((row) => row.querySelector('.note .mark') !== null));
@@ -113,7 +113,7 @@ describe('the plant list', () => {
         assert.deepEqual(noted, notes);
         assert.ok(noted.includes(true), 'some row has a note');
         assert.match(await page.textContent('#plant-status'),
-            /\d+ 行.*\d+ rows, \d+ not computed/s);
+            /3 行：3 行有结果.*3 rows: 3 results, 0 limit messages, 0 error messages, 0 incomplete, 0 not computed, 2 with warnings/s);
         // Quoted fields (doubled quotes, separators and line ends inside) as a spreadsheet
         // reads them: Python's csv module on korvel-calc's output.
         for (const name of ['quoting.csv', 'lone_cr_in_row.csv', 'examples.csv']) {
@@ -132,6 +132,61 @@ describe('the plant list', () => {
             assert.deepEqual(cells, JSON.parse(read.stdout), name);
         }
     });
+
+    test('warnings marked, info plain, the whole note readable, title rows kept, a list run again',
+        async () => {
+            const { page } = current;
+            const list = 'XX 项目带式输送机设备清单,,,,,,\n2026-12-01,,,,,,\n' +
+                '名称,带宽,带速,滚筒直径,长度(m),输送量,提升高度(m)\n' +
+                '一号,800,1.6,500,86.5,200,5\n' +
+                '二号,800,"1,6",0.8,85000,200,6000\n' +
+                '三号,500,0.8,500,50,70,0\n' +
+                '四号,800,1.6,500,50,200,\n';
+            await withLists({ 'titled.csv': list }, async ({ 'titled.csv': file }) => {
+                const expected = calc(file, true).output;
+                const got = await open(page, file, { explain: true });
+                assert.ok(got.output.equals(expected), 'the page saves korvel-calc\'s bytes');
+                const rows = await page.$$eval('#plant-table tbody tr:not(.spacer)', (trs) =>
+                    trs.map((tr) => ({
+                        className: tr.className,
+                        marked: tr.querySelector('.note .mark') !== null,
+                        level: tr.querySelector('.note')?.classList.contains('info') ? 'info'
+                            : tr.querySelector('.note') ? 'warning' : '',
+                    })));
+                // Metres read as millimetres: info, unmarked; the slips: warnings, marked.
+                assert.deepEqual(rows, [
+                    { className: 'outcome-result', marked: false, level: 'info' },
+                    { className: 'outcome-result warned', marked: true, level: 'warning' },
+                    { className: 'outcome-limit', marked: false, level: 'info' },
+                    { className: 'outcome-missing', marked: false, level: 'info' },
+                ]);
+                // The title rows stand above the table.
+                assert.match(await page.textContent('#plant-table caption'),
+                    /^XX 项目带式输送机设备清单\n2026-12-01$/);
+                assert.match(await page.textContent('#plant-status'),
+                    /4 行：2 行有结果，1 行超出限制，0 行报错，1 行参数不全，0 行无法计算，1 行有警告.*4 rows: 2 results, 1 limit messages, 0 error messages, 1 incomplete, 0 not computed, 1 with warnings.*表头上方的 2 行原样保留/s);
+                // The second row's note, whole, below the table; its cell shows a part.
+                const read = spawnSync('python3', ['-c', 'import csv, io, json, sys; ' +
+                    'print(json.dumps(list(csv.reader(io.StringIO(sys.stdin.buffer.read()' +
+                    '.decode("utf-8-sig"), newline="")))))'], { input: expected });
+                const records = JSON.parse(read.stdout);
+                const note = records[4][records[2].indexOf('notes')];
+                assert.ok(note.length > 300 && note.includes('功率') && note.includes('diameter'),
+                    note);
+                await page.click('#plant-table tbody tr[data-row="1"] td.note');
+                await page.waitForSelector('#plant-note:not([hidden])');
+                assert.equal(await page.textContent('#plant-note'), `第 2 行 / row 2：${note}`);
+                const [cellWidth, noteWidth] = await page.$eval('#plant-table tbody tr[data-row="1"] td.note',
+                    (cell) => [cell.clientWidth, cell.scrollWidth]);
+                assert.ok(noteWidth > cellWidth, 'the cell shows only a part of it');
+                // The saved output opened again comes out the same, byte for byte.
+                const again = path.join(path.dirname(file), 'titled-korvel.csv');
+                fs.writeFileSync(again, got.output);
+                const second = await open(page, again, { explain: true });
+                assert.ok(second.output.equals(got.output), 'run again: the same bytes');
+                assert.match(await page.textContent('#plant-status'), /上次算出的列已重新写出/);
+            });
+        });
 
     test('a list dropped on the page is read like one opened', async () => {
         const { page } = current;
@@ -200,5 +255,167 @@ describe('the plant list', () => {
         } finally {
             fs.rmSync(folder, { recursive: true, force: true });
         }
+    });
+});
+
+// Lists written for one test, in a folder of their own.
+function withLists(lists, body) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-plant-'));
+    const files = Object.fromEntries(Object.entries(lists).map(([name, bytes]) => {
+        const file = path.join(folder, name);
+        fs.writeFileSync(file, bytes);
+        return [name, file];
+    }));
+    return body(files).finally(() => fs.rmSync(folder, { recursive: true, force: true }));
+}
+
+const HEADER = 'width,speed,diameter,length,capacity,lift';
+
+// Every two-byte GB18030 code, the euro sign's one byte, every four-byte code below U+10000
+// and the first, last and bounding ones above it, as the note of rows of the worked example.
+export function everyGb18030Code() {
+    const codes = [[0x80]];
+    for (let lead = 0x81; lead <= 0xFE; ++lead) {
+        for (let trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail !== 0x7F) {
+                codes.push([lead, trail]);
+            }
+        }
+    }
+    const fourBytes = (pointer) => [0x81 + Math.floor(pointer / 12600),
+        0x30 + (Math.floor(pointer / 1260) % 10), 0x81 + (Math.floor(pointer / 10) % 126),
+        0x30 + (pointer % 10)];
+    for (let pointer = 0; pointer < 39420; ++pointer) {
+        codes.push(fourBytes(pointer));
+    }
+    for (const pointer of [189000, 189001, 600000, 1237574, 1237575]) {
+        codes.push(fourBytes(pointer));
+    }
+    const rows = [Buffer.from(`${HEADER},note\n`)];
+    for (let at = 0; at < codes.length; at += 200) {
+        rows.push(Buffer.from('800,1.6,500,50000,200,5000,'),
+            Buffer.from(codes.slice(at, at + 200).flat()), Buffer.from('\n'));
+    }
+    return Buffer.concat(rows);
+}
+
+describe('the plant list under attack', () => {
+    test('GB18030 as the browser decodes it, every code, in the page and korvel-calc alike',
+        async () => {
+            const { page } = current;
+            const bytes = everyGb18030Code();
+            await withLists({ 'every-code.csv': bytes }, async ({ 'every-code.csv': file }) => {
+                const expected = calc(file, false);
+                const got = await open(page, file);
+                assert.equal(got.stopped, false, got.status);
+                assert.ok(got.output.equals(expected.output), 'the page saves korvel-calc\'s bytes');
+                // The browser's own decoder gives the same characters, row by row.
+                const decoded = await page.evaluate((base64) => new TextDecoder('gb18030',
+                    { fatal: true }).decode(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))),
+                bytes.toString('base64'));
+                const inputLines = decoded.trimEnd().split('\n');
+                const outputLines = got.output.toString('utf8').replace(/^\ufeff/, '').trimEnd()
+                    .split('\n');
+                assert.equal(outputLines.length, inputLines.length);
+                inputLines.slice(1).forEach((line, i) => {
+                    assert.equal(outputLines[i + 1].slice(0, line.length + 1), `${line},`,
+                        `row ${i + 1}`);
+                });
+                // Said once: the list is read as GB18030, and why.
+                assert.match(await page.textContent('#plant-status'),
+                    /GB18030.*line 2: read as GB18030: the first 64 KiB are not UTF-8/s);
+            });
+        });
+
+    test('a GB18030 list ending in an unassigned code stops at once, as korvel-calc does',
+        async () => {
+            const { page } = current;
+            // 128 KB of GBK names (受料), then a well-formed four-byte code that no character has.
+            const row = Buffer.concat([Buffer.from('800,1.6,500,50000,200,5000,'),
+                Buffer.from([0xCA, 0xDC, 0xC1, 0xCF]), Buffer.from('\n')]);
+            const lines = [Buffer.from(`${HEADER},note\n`)];
+            while (lines.length * row.length < 128 * 1024) {
+                lines.push(row);
+            }
+            const lastLine = lines.length + 1;
+            lines.push(Buffer.from('800,1.6,500,50000,200,5000,'), Buffer.from([0x84, 0x31, 0xA5,
+                0x30]), Buffer.from('\n'));
+            await withLists({ 'unassigned.csv': Buffer.concat(lines) }, async (files) => {
+                const file = files['unassigned.csv'];
+                assert.equal(calc(file, false).stopped, true);
+                const got = await open(page, file);
+                assert.equal(got.stopped, true);
+                assert.match(got.status, new RegExp(`line ${lastLine}: bytes that are ` +
+                    'neither UTF-8 nor GB18030 \\(0x84 at byte 28 of the line\\)'));
+            });
+        });
+
+    test('a row with fields beyond the header\'s is marked a fault, not a result', async () => {
+        const { page } = current;
+        const list = `${HEADER}\n800,1.6,500,50000,200,5000,result,result\n` +
+            '800,1.6,500,50000,200,5000\n';
+        await withLists({ 'extra.csv': list }, async ({ 'extra.csv': file }) => {
+            const got = await open(page, file);
+            assert.ok(got.output.equals(calc(file, false).output));
+            const rows = await page.$$eval('#plant-table tbody tr:not(.spacer)', (r) =>
+                r.map((row) => ({ className: row.className,
+                    outcome: row.cells[7].textContent })));
+            assert.deepEqual(rows, [{ className: 'outcome-fault', outcome: 'fault' },
+                { className: 'outcome-result', outcome: 'result' }]);
+        });
+    });
+
+    test('a tab inside a quoted header name of a comma list: the table splits on commas',
+        async () => {
+            const { page } = current;
+            const list = `${HEADER},"plant\tname"\n800,1.6,500,50000,200,5000,一号\n`;
+            await withLists({ 'tab-in-name.csv': list }, async ({ 'tab-in-name.csv': file }) => {
+                await open(page, file);
+                const head = await page.$$eval('#plant-table thead th', (cells) =>
+                    cells.map((cell) => cell.textContent));
+                assert.deepEqual(head.slice(0, 9), ['#', 'width', 'speed', 'diameter', 'length',
+                    'capacity', 'lift', 'plant\tname', 'outcome']);
+                const row = await page.$$eval('#plant-table tbody tr:not(.spacer) td', (cells) =>
+                    cells.map((cell) => cell.textContent));
+                assert.deepEqual(row.slice(6, 8), ['一号', 'result']);
+            });
+        });
+
+    test('a cell and its tooltip hold a part of a huge field; the saved output holds it all',
+        async () => {
+            const { page } = current;
+            const list = `${HEADER},note\n800,1.6,500,50000,200,5000,${'长'.repeat(1 << 20)}\n`;
+            await withLists({ 'huge.csv': list }, async ({ 'huge.csv': file }) => {
+                const got = await open(page, file);
+                assert.ok(got.output.equals(calc(file, false).output));
+                const cell = await page.$eval('#plant-table tbody tr:not(.spacer) td:nth-of-type(7)',
+                    (td) => ({ text: td.textContent.length, title: td.title.length }));
+                assert.ok(cell.text > 0 && cell.text <= 201, `the cell holds ${cell.text}`);
+                assert.ok(cell.title > 0 && cell.title <= 2001, `the tooltip holds ${cell.title}`);
+            });
+        });
+
+    test('an output the browser cannot read back is said, never left at "reading"', async () => {
+        const { page } = current;
+        await page.evaluate(() => {
+            // The saved output (a blob of type text/csv, not the file) refuses to be read, as
+            // a 200 MB output did.
+            const slice = Blob.prototype.slice;
+            Blob.prototype.slice = function sliced(...args) {
+                const part = slice.apply(this, args);
+                part.output = this.output || (!(this instanceof File) && this.type === 'text/csv');
+                return part;
+            };
+            const read = Blob.prototype.arrayBuffer;
+            Blob.prototype.arrayBuffer = function readBack() {
+                return this.output ? Promise.reject(new DOMException('The requested file could ' +
+                    'not be read', 'NotReadableError')) : read.call(this);
+            };
+        });
+        await open(page, path.join(DATA, 'examples.csv'));
+        assert.match(await page.textContent('#plant-status'),
+            /^examples\.csv：无法读取.*NotReadableError/s);
+        assert.equal(await page.isHidden('#plant-progress-line'), true);
+        assert.equal(await page.isHidden('#plant-save-line'), true);
     });
 });

@@ -74,6 +74,26 @@ def write_lists(work: str) -> None:
         encrypted[512 + 128 * entry:512 + 128 * entry + 2 * len(name)] = name.encode("utf-16-le")
     with open(os.path.join(work, "encrypted.xlsx"), "wb") as handle:
         handle.write(bytes(encrypted))
+    with open(os.path.join(work, "every-gb18030-code.csv"), "wb") as handle:
+        handle.write(every_gb18030_code(header))
+
+
+def every_gb18030_code(header: bytes) -> bytes:
+    """Every two-byte GB18030 code, the euro sign's one byte, every four-byte code below
+    U+10000 and the bounding ones above it, 200 to a row: the page's test holds korvel-calc
+    to the browser's decoder on the same list, this one korvel-calc.exe to korvel-calc."""
+    codes = [bytes([0x80])]
+    codes += [bytes([lead, trail]) for lead in range(0x81, 0xFF)
+              for trail in range(0x40, 0xFF) if trail != 0x7F]
+
+    def four_bytes(pointer: int) -> bytes:
+        return bytes([0x81 + pointer // 12600, 0x30 + pointer // 1260 % 10,
+                      0x81 + pointer // 10 % 126, 0x30 + pointer % 10])
+    codes += [four_bytes(p) for p in range(39420)]
+    codes += [four_bytes(p) for p in (189000, 189001, 600000, 1237574, 1237575)]
+    rows = [b"800,1.6,500,50000,200,5000," + b"".join(codes[at:at + 200]) + b"\n"
+            for at in range(0, len(codes), 200)]
+    return header + b"".join(rows)
 
 
 # Each case: a name, the arguments, and the file whose bytes come on standard input (None:
@@ -93,6 +113,7 @@ CASES = [
     ("a sheet that is not there", ["--csv", "plant-list.xlsx", "--sheet", "没有"], None),
     ("a workbook cut short", ["--csv", "cut.xlsx"], None),
     ("an encrypted workbook", ["--csv", "encrypted.xlsx"], None),
+    ("every GB18030 code", ["--csv", "every-gb18030-code.csv"], None),
     ("the working, to 7 digits", ["--csv", CHINESE_NAME, "--explain"], None),
     ("strict", ["--csv", "rows.csv", "--strict"], None),
     ("a file that is not there", ["--csv", "没有.csv"], None),
@@ -176,7 +197,10 @@ def run_cases(work: str, native: list[str], exe: list[str]) -> None:
     for program, copy in ((native, "native.csv"), (exe, "windows.csv")):
         shutil.copyfile(os.path.join(work, CHINESE_NAME), os.path.join(work, copy))
         done = run(program + ["--csv", copy, "-o", copy], work, None)
-        check(done.returncode == 0 and done.stderr == b"",
+        # Standard error holds the closing summary line alone.
+        check(done.returncode == 0 and done.stderr.count(b"\n") == 1 and
+              done.stderr.startswith(f"korvel-calc: {copy}: ".encode()) and
+              b" with warnings (" in done.stderr,
               f"-o {copy} in place: status {done.returncode} {done.stderr[-200:]!r}")
     with open(os.path.join(work, "native.csv"), "rb") as mine, \
             open(os.path.join(work, "windows.csv"), "rb") as theirs:
