@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <fast_float/fast_float.h>
+
 #include "plant/records.h"
 #include "plant/xml.h"
 
@@ -116,7 +118,8 @@ void AppendNumber(std::string_view value, std::string& out) {
         value.remove_suffix(1);
     }
     double number = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    const auto [end, error] =
+        fast_float::from_chars(value.data(), value.data() + value.size(), number);
     if (error != std::errc{} || end != value.data() + value.size() || !std::isfinite(number)) {
         out += value;
         return;
@@ -357,7 +360,8 @@ class StylesPart final : public xml::Handler {
 // ISO 8601 text: "2026-12-01", "2026-12-01 08:30:00", or "08:30:00" for a time alone.
 bool AppendDate(std::string_view value, bool from1904, std::string& out) {
     double serial = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), serial);
+    const auto [end, error] =
+        fast_float::from_chars(value.data(), value.data() + value.size(), serial);
     if (error != std::errc{} || end != value.data() + value.size() || !(serial >= 0) ||
         serial > 2958465.0) {  // 9999-12-31
         return false;

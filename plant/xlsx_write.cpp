@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <fast_float/fast_float.h>
+
 #include "plant/header.h"
 #include "plant/notes.h"
 #include "plant/records.h"
@@ -143,7 +145,8 @@ bool IsPlainNumber(std::string_view text) {
         return false;
     }
     double number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    const auto [end, error] =
+        fast_float::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(number)) {
         return false;
     }
