@@ -225,7 +225,8 @@ bool WorkbookWriter::State::Drain() {
         std::vector<std::string> fields;
         std::string_view field;
         while (records_.NextField(field)) {
-            fields.push_back(Replaced(field));
+            fields.push_back(FirstInvalidUtf8(field) == std::string_view::npos ? std::string(field)
+                                                                               : Replaced(field));
         }
         if (!TakeRow(std::move(fields))) {
             return false;
@@ -337,8 +338,11 @@ void WorkbookWriter::State::WriteRow(const std::vector<std::string>& fields, std
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string& field = fields[i];
         const Shape shape = data && i < shapes_.size() ? shapes_[i] : Shape::General;
-        const std::size_t style = header ? 1 : data ? Style(mark, shape) : 0;
-        if (field.empty() && style == Style(Mark::None, Shape::General)) {
+        std::size_t style = header ? 1 : data ? Style(mark, shape) : 0;
+        if (style == Style(Mark::None, Shape::General)) {
+            style = 0;  // the same as the default format
+        }
+        if (field.empty() && style == 0) {
             continue;
         }
         xml_ += "<c r=\"" + ColumnName(i) + number + "\"";
@@ -354,7 +358,11 @@ void WorkbookWriter::State::WriteRow(const std::vector<std::string>& fields, std
             xml_ += "><v>" + field + "</v></c>";
             continue;
         }
-        xml_ += " t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+        // Blanks at either end, or a line break, kept as they are.
+        const bool keep = field.front() == ' ' || field.back() == ' ' ||
+                          field.find_first_of("\t\n\r") != std::string::npos;
+        xml_ +=
+            keep ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">" : " t=\"inlineStr\"><is><t>";
         AppendText(field, xml_);
         xml_ += "</t></is></c>";
     }
