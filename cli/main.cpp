@@ -266,12 +266,13 @@ int main(int argc, char** argv) {
 
     std::string notes = "warnings";
     app.add_option("--notes", notes,
-                   "which notes to give: warnings (the default: a figure that may be wrong, such "
-                   "as a field read only in part or a size typed in the wrong unit) or all (the "
-                   "info notes too, such as a value converted from metres; --explain gives them "
-                   "as well)")
+                   "with --csv: which notes the notes column gives: warnings (the default: a "
+                   "figure that may be wrong, such as a field read only in part or a size typed "
+                   "in the wrong unit) or all (the info notes too, such as a value converted "
+                   "from metres; --explain gives them as well)")
         ->type_name("warnings|all")
-        ->check(CLI::IsMember({"warnings", "all"}));
+        ->check(CLI::IsMember({"warnings", "all"}))
+        ->needs(csv);
 
     if (start.arguments.empty()) {
         korvel::batch::WriteAll(korvel::batch::io::kStandardError, app.help());

@@ -202,6 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "a quoted field is never closed"},
         FaultCase{"text_after_quote", "a\n\"x\ny\"z\n", 3, kAfterQuote},
         FaultCase{"lines_counted_by_cr_and_crlf", "a\r\n\"x\r\ry\"z\r", 4, kAfterQuote},
+        FaultCase{"quoted_crlf_is_one_line_end", "a\r\n\"x\r\ny\",z\r\n\"open", 4,
+                  "a quoted field is never closed"},
         FaultCase{"blank_after_quote", "\"x\" ,y\n", 1, kAfterQuote},
         FaultCase{"not_utf8", "a\nb,c\xB3\n", 2,
                   "bytes that are not UTF-8 (0xB3 at byte 4 of the line); save the list as "
@@ -808,6 +810,35 @@ TEST(PlantCore, EncodingToldOnTheFirst64KiBWhateverTheReads) {
 
 // GB18030 as the browser reads it (GB18030-2022), where platforms' converters differ: the
 // codes that the page's test compares in full, here each alone.
+// Past the first 64 KiB the list reaches the decoder in the pieces it was read in: a CR LF
+// split between two of them is one line end.
+TEST(PlantCore, GbLinesCountedAcrossReadsAfterTheFirst64KiB) {
+    std::string list = "width,speed,diameter,length,capacity,lift,note\r\n";
+    std::size_t lines = 1;
+    while (list.size() < 70000) {
+        list += "800,1.6,500,50000,200,5000,\xCA\xDC\xC1\xCF\r\n";  // 受料
+        ++lines;
+    }
+    list += "800,1.6,500,50000,200,5000,\xFF\r\n";
+    const std::string fault = "fault: " + std::to_string(lines + 1) +
+                              ": bytes that are neither UTF-8 nor GB18030 (0xFF at byte 28 of "
+                              "the line); save the list as CSV UTF-8";
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{31}}) {
+        EXPECT_EQ(Feed(list, piece), fault) << "pieces of " << piece;
+    }
+}
+
+// A byte-order mark is followed by text, whatever its first character: U+FEF7 begins with
+// the mark's first two bytes.
+TEST(PlantCore, TextAfterTheMarkMayBeginAsAMarkDoes) {
+    const std::string out = Feed(
+        "\xEF\xBB\xBF\xEF\xBB\xB7,width,speed,diameter,length,capacity,lift\n"
+        "x,800,1.6,500,50000,200,5000\n",
+        5);
+    EXPECT_NE(out.find("\xEF\xBB\xB7,width"), std::string::npos) << out;
+    EXPECT_NE(out.find("x,800,1.6,500,50000,200,5000,result"), std::string::npos) << out;
+}
+
 // UTF-8 only when its characters outnumber the stray bytes: a tie is GB18030, whose bytes
 // these also are (C3 A9 is 茅, 0x80 the euro sign).
 TEST(PlantCore, AsManyUtf8CharactersAsStrayBytesIsGb18030) {
@@ -885,6 +916,10 @@ TEST(PlantCore, UndecodableBytesNameTheirLineAndByte) {
          "fault: 3: bytes that are not UTF-16 (a lone surrogate at byte 1 of the line); save the "
          "list as CSV UTF-8"},
         // The first line's bytes are counted from the start of the file, its mark too.
+        {"utf-16, an empty line after CR LF",
+         Utf16("width\r\n\nab", true) + std::string("\x00\xDC", 2),
+         "fault: 3: bytes that are not UTF-16 (a lone surrogate at byte 5 of the line); save the "
+         "list as CSV UTF-8"},
         {"utf-16 on its first line", Utf16("ab", true) + std::string("\x00\xDC", 2),
          "fault: 1: bytes that are not UTF-16 (a lone surrogate at byte 7 of the line); save the "
          "list as CSV UTF-8"},

@@ -430,8 +430,10 @@ GROUPS = {
                     "korvel-calc: 【警告】功率 3232.484 kW，超过 IEC 60072-1 系列最大的 315 kW，无电机可"
                     "配：单位有误，或需多台驱动？ / power 3232.484 kW beyond 315 kW: no output of the "
                     "IEC 60072-1 series covers it (a unit slip, or more than one drive?)\n"),
-        usage("--notes with another value", WORKED + ["--notes=some"],
+        usage("--notes with another value", ["--csv", "examples.csv", "--notes=some"],
               "--notes: some not in {warnings,all}" + HELP_HINT),
+        usage("--notes without --csv", WORKED + ["--notes=all"],
+              "--notes requires --csv" + HELP_HINT),
         usage("option without its value", ["--width"],
               "--width: 1 required TEXT missing" + HELP_HINT),
         usage("--csv with a field option", ["--csv", "examples.csv", "--width", "800"],
@@ -726,9 +728,10 @@ GROUPS = {
     # README states), whatever the input's length; what cannot be held is one clear line.
     "memory": [
         Case("200 MiB of rows from a pipe in 64 MiB", ["--csv", "-"], 0, stdout_to="null",
-             stdin_from=rows(8_000_000), memory_mib=64),
+             stdin_from=rows(8_000_000), memory_mib=64,
+             stderr=closing("<stdin>", 8_000_000, 8_000_000)),
         Case("a 48 MiB row in 64 MiB plus the row", ["--csv", "-"], 0, stdout_to="null",
-             stdin_from=one_row(48 << 20), memory_mib=64 + 48),
+             stdin_from=one_row(48 << 20), memory_mib=64 + 48, stderr=closing("<stdin>", 1, 1)),
         Case("an endless row in 256 MiB", ["--csv", "/dev/zero"], 2, stdout="",
              stderr_like=r"korvel-calc: /dev/zero:1: this row does not fit in memory \(more "
                          r"than \d+ MiB read without its end\)\n", memory_mib=256),
