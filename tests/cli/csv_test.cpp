@@ -211,6 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"not_utf8_inside_a_quoted_line_break", "\"a\rbc\xFF\"\n", 2,
                   "bytes that are not UTF-8 (0xFF at byte 3 of the line); save the list as "
                   "CSV UTF-8"},
+        FaultCase{"not_utf8_after_a_quoted_crlf", "\"a\r\nbc\xFF\"\n", 2,
+                  "bytes that are not UTF-8 (0xFF at byte 3 of the line); save the list as "
+                  "CSV UTF-8"},
         FaultCase{"unclosed_quote_before_bad_bytes", "x\n\"a\nb\xFF\n", 2,
                   "a quoted field is never closed"}),
     [](const testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
@@ -539,6 +542,7 @@ TEST(HeaderNames, ReadAsBaseNameAndUnit) {
         {"长度(km)", Field::Length, Kind::BadUnit, 0},
         {"width (in)", Field::Width, Kind::BadUnit, 0},
         {"speed (mm)", Field::Speed, Kind::BadUnit, 0},
+        {"speed (m)", Field::Speed, Kind::BadUnit, 0},  // metres only where millimetres are
         {"capacity(kg/s)", Field::Capacity, Kind::BadUnit, 0},
         {"带\u3000宽（mm）", Field::Width, Kind::Input, 0},  // an ideographic space inside
         {"length_note", Field::Width, Kind::Other, 0},
@@ -828,6 +832,30 @@ TEST(PlantCore, GbLinesCountedAcrossReadsAfterTheFirst64KiB) {
     }
 }
 
+// What is no UTF-8 character counts against UTF-8 when the encoding is told: four bytes
+// above U+10FFFF are four stray bytes (and GB18030: 0xF490 is 魫, 0x80 the euro sign).
+TEST(PlantCore, BytesAboveU10FFFFAreNoUtf8Character) {
+    bool ok = false;
+    const std::string out = Feed(
+        "width,speed,diameter,length,capacity,lift,note\n800,1.6,500,50000,200,5000,"
+        "\xF4\x90\x80\x80\n",
+        9, {}, &ok);
+    ASSERT_TRUE(ok) << out;
+    EXPECT_NE(out.find("800,1.6,500,50000,200,5000,魫€€,result"), std::string::npos) << out;
+}
+
+// A semicolon in a name of a header of many fields is the user's own, no sign of a list
+// separated by semicolons.
+TEST(PlantCore, SemicolonInANameOfAFullHeader) {
+    bool ok = false;
+    const std::string out = Feed(
+        "width,speed,diameter,length,capacity,lift,note;remark\n"
+        "800,1.6,500,50000,200,5000,a;b\n",
+        100, {}, &ok);
+    ASSERT_TRUE(ok) << out;
+    EXPECT_NE(out.find("a;b,result"), std::string::npos) << out;
+}
+
 // A byte-order mark is followed by text, whatever its first character: U+FEF7 begins with
 // the mark's first two bytes.
 TEST(PlantCore, TextAfterTheMarkMayBeginAsAMarkDoes) {
@@ -1064,6 +1092,12 @@ TEST(PlantCore, NotesTravelWithTheRows) {
         const std::string row = out.substr(out.find('\n') + 1);
         EXPECT_EQ(row, std::string(c.row) + "," + c.outcome + "," + c.notes + "\n") << c.row;
     }
+    // An empty cell in metres is missing, with no note of a conversion.
+    const std::string empty =
+        Feed("width,speed,diameter,length_m,capacity,lift\n800,1.6,500,,200,5000\n", 1000);
+    EXPECT_NE(empty.find("800,1.6,500,,200,5000,missing,,参数不全，请重输,,,,\n"),
+              std::string::npos)
+        << empty;
     // A metres note shows the field's invisible characters escaped, as every note does.
     const std::string out = Feed(
         "width,speed,diameter,length_m,capacity,lift\n800,1.6,500,\xE2\x80\x8B"
