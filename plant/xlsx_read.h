@@ -6,10 +6,11 @@
 // Cells: shared strings, inline strings (rich-text runs joined, phonetic runs left out),
 // numbers in their shortest round-trip form ("1.6", never "1.6000000000000001" or "1e+05"),
 // booleans as TRUE and FALSE, error values as shown ("#DIV/0!"), formulas by their cached
-// value (a formula without one is an empty cell and a notice). Rows and cells are placed where
-// their references put them: a row the sheet skips is an empty line (so a line of the CSV is
-// a row of the sheet), a cell it skips an empty field; every row has at least the columns of
-// the sheet's dimension and of its first ten rows, as a spreadsheet's CSV has.
+// value (a formula without one is an empty cell and a notice), a number in a date format as
+// ISO 8601 text. Rows and cells are placed where their references put them: a row the sheet
+// leaves out is a line of empty fields (so a line of the CSV is a row of the sheet), a cell it
+// leaves out an empty field; every row has at least the columns of the sheet's dimension and
+// of its first ten rows, as a spreadsheet's CSV has.
 //
 // The reader does no I/O and inflates nothing: it asks the front end for the bytes it needs
 // (Request::Read) and for an entry's inflated data (Request::Entry), in turn, so that a front
