@@ -14,7 +14,8 @@ set -euo pipefail
 
 declare -A groups
 # python3 and clang-format are needed to configure: some tests are scripts, one checks formatting.
-groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev libfast-float-dev zlib1g-dev python3 clang-format git"
+# zlib inflates and deflates workbooks; libxlsxwriter writes the workbooks of a test's own.
+groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev libfast-float-dev zlib1g-dev libxlsxwriter-dev python3 clang-format git"
 groups[qt]="qt6-base-dev libxcb1-dev"
 # libclang-rt-dev is the sanitizer and libFuzzer runtime of the default clang, whichever
 # version that is. llvm brings llvm-symbolizer, which the sanitizers use for their reports
@@ -25,7 +26,7 @@ groups[sanitize]="clang libclang-rt-dev llvm"
 # (gbsn00lp, gkai00mp), the Song face with its own bitmaps for crisp text at 1x (uming), Noto
 # last.
 groups[run]="qt6-qpa-plugins fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming fonts-noto-cjk"
-groups[test]="xvfb xauth xdotool openbox x11-utils imagemagick hyperfine time desktop-file-utils appstream man-db groff-base dpkg-dev lintian python3-openpyxl libxlsxwriter-dev"
+groups[test]="xvfb xauth xdotool openbox x11-utils imagemagick hyperfine time desktop-file-utils appstream man-db groff-base dpkg-dev lintian python3-openpyxl"
 # The Debian package: dpkg-shlibdeps (dpkg-dev) works out its library dependencies.
 groups[package]="dpkg-dev"
 # The web page: Debian's clang, lld and LLVM's archiver for wasm32-wasi with its libc, libc++
