@@ -6,19 +6,27 @@
 namespace korvel::plant::zip {
 namespace {
 
-constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
+// Eight tables, so that the checksum takes eight bytes a step (slicing by eight): a sheet of a
+// million rows is some hundreds of megabytes of XML.
+constexpr std::array<std::array<std::uint32_t, 256>, 8> MakeCrcTables() {
+    std::array<std::array<std::uint32_t, 256>, 8> tables{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t c = i;
         for (int k = 0; k < 8; ++k) {
             c = (c & 1U) != 0 ? 0xEDB88320U ^ (c >> 1) : c >> 1;
         }
-        table[i] = c;
+        tables[0][i] = c;
     }
-    return table;
+    for (std::size_t t = 1; t < 8; ++t) {
+        for (std::size_t i = 0; i < 256; ++i) {
+            const std::uint32_t previous = tables[t - 1][i];
+            tables[t][i] = (previous >> 8) ^ tables[0][previous & 0xFFU];
+        }
+    }
+    return tables;
 }
-constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
-static_assert(kCrcTable[1] == 0x77073096U, "the zip polynomial, reflected");
+constexpr std::array<std::array<std::uint32_t, 256>, 8> kCrcTables = MakeCrcTables();
+static_assert(kCrcTables[0][1] == 0x77073096U, "the zip polynomial, reflected");
 
 constexpr std::uint32_t kEndSignature = 0x06054b50;
 constexpr std::uint32_t kZip64EndLocator = 0x07064b50;
@@ -51,8 +59,18 @@ void Put(std::string& out, std::uint64_t value, int size) {
 
 std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes) {
     crc = ~crc;
-    for (const char byte : bytes) {
-        crc = kCrcTable[(crc ^ static_cast<unsigned char>(byte)) & 0xFFU] ^ (crc >> 8);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t size = bytes.size();
+    const auto& t = kCrcTables;
+    for (; size >= 8; size -= 8, p += 8) {
+        const std::uint32_t low =
+            crc ^ (static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+        crc = t[7][low & 0xFFU] ^ t[6][(low >> 8) & 0xFFU] ^ t[5][(low >> 16) & 0xFFU] ^
+              t[4][low >> 24] ^ t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    }
+    for (; size > 0; --size, ++p) {
+        crc = t[0][(crc ^ *p) & 0xFFU] ^ (crc >> 8);
     }
     return ~crc;
 }
