@@ -269,7 +269,9 @@ def check_desktop(args):
 
 
 def option_names(text):
-    return set(re.findall(r"(?<![\w-])--?[a-z][a-z-]*", text))
+    # A hyphen after a placeholder such as <name> is part of a file name (<name>-korvel.csv),
+    # not an option.
+    return set(re.findall(r"(?<![\w>-])--?[a-z][a-z-]*", text))
 
 
 def check_manpages(args):
