@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "cli/io.h"
+#include "cli/zlib_codec.h"
+#include "plant/xlsx_read.h"
+#include "plant/xlsx_write.h"
 
 namespace korvel::cli {
 namespace {
@@ -73,6 +76,75 @@ std::optional<BatchError> CopySpool(int spool, const std::string& folder, const 
     }
 }
 
+// A workbook's sheet to the run. The reader asks for bytes here and there in the file: a list
+// that comes by a pipe is first copied to a temporary file, `first` being what was read of it.
+std::optional<BatchError> ReadWorkbookList(const Stream& input, const std::string& wanted,
+                                           std::string_view first, plant::Run& run,
+                                           const NoticeHandler& notice, std::string& sheet) {
+    std::uint64_t size = 0;
+    int fd = input.fd;
+    const bool seekable = io::SizeOf(input.fd, size);
+    const std::string folder = seekable ? std::string() : io::TemporaryFolder();
+    const OwnedFd spool(seekable ? -1 : io::OpenSpool(folder));
+    if (!seekable) {
+        if (spool.get() < 0) {
+            return BatchError{folder, 0, "cannot create a temporary file: " + Reason(errno)};
+        }
+        int error = WriteAll(spool.get(), first);
+        size = first.size();
+        const std::unique_ptr<char[]> block(new char[kBlockSize]);
+        for (std::ptrdiff_t got = 1; error == 0 && got > 0;) {
+            got = io::Read(input.fd, block.get(), kBlockSize);
+            if (got < 0) {
+                return BatchError{input.name, 0, "cannot read: " + Reason(errno)};
+            }
+            error =
+                WriteAll(spool.get(), std::string_view(block.get(), static_cast<std::size_t>(got)));
+            size += static_cast<std::uint64_t>(got);
+        }
+        if (error != 0) {
+            return BatchError{folder, 0, "cannot write the temporary file: " + Reason(error)};
+        }
+        fd = spool.get();
+    }
+    plant::WorkbookReader reader(
+        size, wanted, [&](std::string_view csv) { return run.Feed(csv); },
+        [&](plant::NoticeKind kind, const plant::Report& report) {
+            if (notice) {
+                notice(kind, {input.name, report.line, report.message});
+            }
+        });
+    const std::unique_ptr<plant::zip::Inflater> inflater = ZlibInflater();
+    auto readAt = [&](std::uint64_t offset, std::size_t count, std::string& bytes,
+                      std::string& why) {
+        bytes.resize(count);
+        if (!io::Seek(fd, offset)) {
+            why = "cannot read: " + Reason(errno);
+            return false;
+        }
+        std::size_t got = 0;
+        while (got < count) {
+            const std::ptrdiff_t read = io::Read(fd, bytes.data() + got, count - got);
+            if (read < 0) {
+                why = "cannot read: " + Reason(errno);
+                return false;
+            }
+            if (read == 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(read);
+        }
+        bytes.resize(got);
+        return true;
+    };
+    plant::ReadWorkbook(reader, readAt, *inflater);
+    sheet = reader.sheetName();
+    if (reader.fault()) {
+        return BatchError{input.name, reader.fault()->line, reader.fault()->message};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string Describe(const BatchError& error) {
@@ -87,7 +159,7 @@ std::string Describe(const BatchError& error) {
 }
 
 Outcome RunCsv(const Stream& input, const Destination& output, const Options& options,
-               const NoticeHandler& notice) {
+               const NoticeHandler& notice, const WorkbookChoice& workbooks) {
     Outcome outcome;
     OwnedFd ownInput(input.closeWhenRead ? input.fd : -1);
     auto fail = [&](BatchError error) {
@@ -140,35 +212,71 @@ Outcome RunCsv(const Stream& input, const Destination& output, const Options& op
     };
 
     int writeError = 0;
+    auto writeTarget = [&](std::string_view bytes) {
+        writeError = WriteAll(target, bytes);
+        return writeError == 0;
+    };
+    // A workbook out: the run's CSV goes through the workbook writer.
+    const std::unique_ptr<plant::zip::Compressor> compressor =
+        workbooks.write ? ZlibCompressor() : nullptr;
+    std::optional<plant::WorkbookWriter> workbook;
+    const plant::Run* runSoFar = nullptr;
+    if (workbooks.write) {
+        workbook.emplace(writeTarget, compressor.get(), "", [&] {
+            const plant::Summary summary = runSoFar->summary();
+            return plant::WorkbookWriter::Layout{
+                summary.separator == plant::Separator::Tab ? '\t' : ',', summary.titleRows};
+        });
+    }
     plant::Run run(
         options,
         [&](std::string_view bytes) {
-            writeError = WriteAll(target, bytes);
-            return writeError == 0;
+            return workbook ? workbook->Write(bytes) : writeTarget(bytes);
         },
         [&](plant::NoticeKind kind, const plant::Report& report) {
             if (notice) {
                 notice(kind, {input.name, report.line, report.message});
             }
         });
+    runSoFar = &run;
 
     const std::unique_ptr<char[]> block(new char[kBlockSize]);
     bool going = true;
-    while (going) {
-        const std::ptrdiff_t got = io::Read(input.fd, block.get(), kBlockSize);
-        if (got < 0) {
-            return fail({input.name, 0, "cannot read: " + Reason(errno)});
+    const std::ptrdiff_t first = io::Read(input.fd, block.get(), kBlockSize);
+    if (first < 0) {
+        return fail({input.name, 0, "cannot read: " + Reason(errno)});
+    }
+    const std::string_view firstBytes(block.get(), static_cast<std::size_t>(first));
+    if (plant::KindOf(firstBytes) != plant::FileKind::Text) {
+        outcome.fromWorkbook = true;
+        if (std::optional<BatchError> error =
+                ReadWorkbookList(input, workbooks.sheet, firstBytes, run, notice, outcome.sheet)) {
+            return fail(std::move(*error));
         }
-        if (got == 0) {
-            break;
+        if (workbook) {
+            workbook->SetSheetName(outcome.sheet);
         }
-        going = run.Feed(std::string_view(block.get(), static_cast<std::size_t>(got)));
+    } else {
+        going = first == 0 || run.Feed(firstBytes);
+        while (going && first > 0) {
+            const std::ptrdiff_t got = io::Read(input.fd, block.get(), kBlockSize);
+            if (got < 0) {
+                return fail({input.name, 0, "cannot read: " + Reason(errno)});
+            }
+            if (got == 0) {
+                break;
+            }
+            going = run.Feed(std::string_view(block.get(), static_cast<std::size_t>(got)));
+        }
     }
     ownInput.Close();
-    const bool complete = going && run.Finish();
+    const bool complete = going && run.Finish() && (!workbook || workbook->Finish());
     outcome.summary = run.summary();
     if (!complete) {
-        if (run.outputFailed()) {
+        if (workbook && workbook->fault()) {
+            return fail({toFile ? output.path : stream.name, 0, *workbook->fault()});
+        }
+        if (run.outputFailed() || !run.fault()) {
             return fail(writeFault(writeError));
         }
         return fail({input.name, run.fault()->line, run.fault()->message});

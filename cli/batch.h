@@ -1,10 +1,13 @@
 // korvel-calc's plant-list run: the plant-list core (plant/plant_list.h) between file
-// descriptors. It reads the list from a descriptor the caller opens and writes the output
-// either to a descriptor (standard output: through a temporary file of the user's own, copied
-// once the whole list has proved good) or to a named file (a regular file through a new file
-// beside it, renamed over it only when complete; a FIFO or a device as standard output is),
-// so that a faulty list, a full disk or a fault never leaves a partial output. Faults come back as
-// values, so tests and the fuzz harness drive it as the program does.
+// descriptors. A list is CSV or a workbook's sheet (told by its first bytes: plant/xlsx_read.h,
+// the file read where the reader asks, through a temporary file when it comes by a pipe), and
+// is written as CSV or as a workbook (plant/xlsx_write.h), with zlib for the zip entries. It reads
+// the list from a descriptor the caller opens and writes the output either to a descriptor
+// (standard output: through a temporary file of the user's own, copied once the whole list has
+// proved good) or to a named file (a regular file through a new file beside it, renamed over it
+// only when complete; a FIFO or a device as standard output is), so that a faulty list, a full
+// disk or a fault never leaves a partial output. Faults come back as values, so tests and the
+// fuzz harness drive it as the program does.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +46,13 @@ struct Destination {
     std::string path;
 };
 
+// What concerns workbooks: the sheet to read of a workbook (empty: the first), and whether the
+// output is one.
+struct WorkbookChoice {
+    std::string sheet;
+    bool write = false;
+};
+
 using Options = plant::Options;
 
 // Told of each field read only in part, each field refused under strict, each row that could
@@ -52,10 +62,12 @@ using NoticeHandler = std::function<void(plant::NoticeKind kind, const BatchErro
 struct Outcome {
     std::optional<BatchError> error;  // nothing was written
     plant::Summary summary;
+    bool fromWorkbook = false;  // the list was a workbook's sheet
+    std::string sheet;          // its name
 };
 
 Outcome RunCsv(const Stream& input, const Destination& output, const Options& options,
-               const NoticeHandler& notice);
+               const NoticeHandler& notice, const WorkbookChoice& workbooks = {});
 
 // Writes all of `bytes` to `fd`, again after a signal; the errno of a failure, or 0. Each
 // platform's file of cli/io.h defines it.

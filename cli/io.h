@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,10 @@ int OpenForReading(const std::string& path);
 std::ptrdiff_t Read(int fd, char* buffer, std::size_t size);
 // Back to the start of a file; false on a failure.
 bool Rewind(int fd);
+// To `offset` from the start of a file; false on a failure.
+bool Seek(int fd, std::uint64_t offset);
+// The size of a file on a disk; false for a pipe, a terminal or a failure.
+bool SizeOf(int fd, std::uint64_t& size);
 // The errno of a failed close, or 0.
 int Close(int fd);
 

@@ -74,6 +74,19 @@ bool Rewind(int fd) {
     return ::lseek(fd, 0, SEEK_SET) == 0;
 }
 
+bool Seek(int fd, std::uint64_t offset) {
+    return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
+bool SizeOf(int fd, std::uint64_t& size) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    size = static_cast<std::uint64_t>(status.st_size);
+    return true;
+}
+
 int Close(int fd) {
     return ::close(fd) != 0 ? errno : 0;
 }

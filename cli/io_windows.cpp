@@ -262,6 +262,26 @@ bool Rewind(int fd) {
     return true;
 }
 
+bool Seek(int fd, std::uint64_t offset) {
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(HandleOf(fd), position, nullptr, FILE_BEGIN)) {
+        Failed();
+        return false;
+    }
+    return true;
+}
+
+bool SizeOf(int fd, std::uint64_t& size) {
+    const HANDLE handle = HandleOf(fd);
+    LARGE_INTEGER bytes{};
+    if (!Valid(handle) || GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &bytes)) {
+        return false;
+    }
+    size = static_cast<std::uint64_t>(bytes.QuadPart);
+    return true;
+}
+
 int Close(int fd) {
     return _close(fd) != 0 ? errno : 0;
 }

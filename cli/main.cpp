@@ -136,8 +136,18 @@ int WriteSheets(const Sheets& sheets, int status) {
 // Whether the parent left standard input closed (io::StartProgram keeps its number taken).
 bool standardInputClosed = false;
 
-int RunCsvFile(const std::string& path, const std::string& outputPath, korvel::cli::Options options,
-               Sheets* sheets, korvel::plant::Summary* ran = nullptr) {
+// Whether an output file's name asks for a workbook: it ends in .xlsx, in any case.
+bool NamesWorkbook(std::string_view path) {
+    constexpr std::string_view kExtension = ".xlsx";
+    return path.size() > kExtension.size() &&
+           std::equal(
+               kExtension.begin(), kExtension.end(), path.end() - kExtension.size(),
+               [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+}
+
+int RunCsvFile(const std::string& path, const std::string& outputPath, const std::string& sheet,
+               korvel::cli::Options options, Sheets* sheets,
+               korvel::plant::Summary* ran = nullptr) {
     if (path.empty()) {
         return Fail("--csv: no file name was given (- reads standard input)");
     }
@@ -161,13 +171,23 @@ int RunCsvFile(const std::string& path, const std::string& outputPath, korvel::c
         }
         input.closeWhenRead = true;
     }
+    const bool workbookOut = NamesWorkbook(outputPath);
     const korvel::cli::Outcome outcome = korvel::cli::RunCsv(
         input, {{korvel::cli::io::kStandardOutput, "<stdout>"}, outputPath}, options,
         [&](korvel::plant::NoticeKind, const korvel::cli::BatchError& notice) {
             Say(korvel::cli::Describe(notice));
-        });
+        },
+        {.sheet = sheet, .write = workbookOut});
     if (outcome.error) {
         return Fail(*outcome.error);
+    }
+    if (!outcome.fromWorkbook && !sheet.empty()) {
+        Say(input.name + ": --sheet " + sheet + " is left aside: the list is CSV, not a workbook");
+    }
+    if (outcome.fromWorkbook && workbookOut) {
+        Say(outputPath + ": written from the sheet \"" + outcome.sheet +
+            "\" with its cells' values alone: the input's other sheets, formulas, formatting, "
+            "merged cells, comments and pictures are not carried over");
     }
     const korvel::plant::Summary& summary = outcome.summary;
     if (ran != nullptr) {
@@ -257,12 +277,15 @@ std::string ChineseHelp() {
                          std::string(field.caption) + "，" + std::string(field.typedUnit) +
                              "（如在窗口的“" + std::string(field.caption) + "”栏中输入）"});
     }
-    lines.push_back({"--csv 文件", "逐行计算 CSV 设备清单（- 为标准输入），每行之后附上结果"});
+    lines.push_back({"--csv, --list 文件",
+                     "逐行计算设备清单：CSV 或工作簿（.xlsx，按内容判断；- 为标准输入），"
+                     "每行之后附上结果"});
     lines.push_back(
         {"-o, --output 文件",
          "配合 --csv：结果写入该文件而不是标准输出（- 即标准输出；管道、设备直接写入）；"
          "先写入同一文件夹中的新文件，完成后才取代原文件，并保留其所有者和权限"
-         "（-o 指定清单本身即原地更新）"});
+         "（-o 指定清单本身即原地更新）；以 .xlsx 结尾的文件写成工作簿"});
+    lines.push_back({"--sheet 名称", "配合 --csv 和工作簿：读取该名称的工作表，而不是第一张"});
     lines.push_back({"--strict",
                      "配合 --csv：不完全是数字的数值栏（如 1,6）视为错误，逐一列出，"
                      "不写出任何内容"});
@@ -276,9 +299,11 @@ std::string ChineseHelp() {
         "电滚（内装电机的滚筒）的驱动功率、转矩和圆周驱动力，算一台输送机或一份 CSV 设备清单。\n"
         "用法：korvel-calc [选项]\n\n选项：\n";
     for (const Line& line : lines) {
-        // Options are ASCII apart from 文本 and 文件, two columns wide each like two letters.
+        // Options are ASCII apart from words such as 文本 and 名称: each of their characters is
+        // three bytes and two columns wide.
         const std::size_t width =
-            line.option.size() - (line.option.find("文") == std::string_view::npos ? 0 : 2);
+            line.option.size() - static_cast<std::size_t>(std::ranges::count_if(
+                                     line.option, [](char c) { return (c & 0xF0) == 0xE0; }));
         text += "  " + std::string(line.option) + std::string(width < 22 ? 22 - width : 1, ' ') +
                 line.text + "\n";
     }
@@ -360,7 +385,7 @@ int RunDropped(const std::string& list) {
     const std::string output = stem + "-korvel.csv";
     WriteStandardOutput("设备清单 Plant list: " + list + "\n");
     korvel::plant::Summary summary;
-    const int status = RunCsvFile(list, output, {}, nullptr, &summary);
+    const int status = RunCsvFile(list, output, "", {}, nullptr, &summary);
     if (status == kExitFailure) {
         WriteStandardOutput(
             "\n未写出结果（原因见上）。 Nothing was written (the reason is above).\n");
@@ -413,9 +438,9 @@ int Run(const std::vector<std::string>& given) {
     std::string outputPath;
     bool strict = false;
     CLI::Option* csv = app.add_option(
-        "--csv", csvPath,
-        "compute every row of a CSV plant list (- for standard input) and write it with the "
-        "outcome appended");
+        "--csv,--list", csvPath,
+        "compute every row of a plant list, CSV or a workbook (.xlsx, told by its content; - "
+        "for standard input) and write it with the outcome appended");
     for (CLI::Option* field : fields) {
         csv->excludes(field);
     }
@@ -424,9 +449,15 @@ int Run(const std::vector<std::string>& given) {
                        "with --csv: write the list to FILE rather than to standard output (- is "
                        "standard output; a FIFO or a device takes it straight), through a new "
                        "file beside it that takes its name, owner and permissions only when "
-                       "complete (so -o names the list itself to update it in place)")
+                       "complete (so -o names the list itself to update it in place); a FILE "
+                       "ending in .xlsx is written as a workbook")
             ->type_name("FILE")
             ->needs(csv);
+    std::string sheet;
+    app.add_option("--sheet", sheet,
+                   "with --csv and a workbook: read the sheet of this name rather than the first")
+        ->type_name("NAME")
+        ->needs(csv);
     app.add_flag("--strict", strict,
                  "with --csv: a number field that is not wholly a number (such as 1,6) is a "
                  "fault rather than a note: every such field is listed, and nothing is written")
@@ -500,6 +531,8 @@ int Run(const std::vector<std::string>& given) {
         valueOptions.push_back("--" + option->get_single_name());
     }
     valueOptions.push_back("--csv");
+    valueOptions.push_back("--list");
+    valueOptions.push_back("--sheet");
     valueOptions.push_back("--notes");
     valueOptions.push_back("--output");
     valueOptions.push_back("-o");
@@ -563,7 +596,7 @@ int Run(const std::vector<std::string>& given) {
     Sheets* sheetsWanted = sheets ? &*sheets : nullptr;
     if (csv->count() > 0) {
         return RunCsvFile(
-            csvPath, outputPath,
+            csvPath, outputPath, sheet,
             {.strict = strict, .explain = explain, .allNotes = notes == "all", .digits = digits},
             sheetsWanted);
     }

@@ -11,7 +11,7 @@ seconds=${2:?usage: fuzz.sh BUILD_DIR SECONDS}
 source_dir=$(cd "$(dirname "$0")" && pwd)
 status=0
 
-for harness in calc csv explain; do
+for harness in calc csv explain xlsx; do
   # The working's harness reads the click harness's input: its seeds and dictionary.
   inputs=$harness
   [[ $harness == explain ]] && inputs=calc

@@ -6,14 +6,16 @@
 #         test (every test, benchmark tool and checker that `make test` uses),
 #         package (build the Debian package: `make package`),
 #         web (the web page: calc/ as WebAssembly, and its tests in chromium: `make web`),
-#         windows (korvel.exe and its tests under wine, the aarch64 cross build: `make windows`).
+#         windows (korvel.exe and its tests under wine, the aarch64 cross build: `make windows`),
+#         libreoffice (remake the workbooks LibreOffice wrote for the tests).
 # make test installs what the builds need first (build, qt, sanitize) and the rest while they
 # compile, so the groups keep what compiling needs apart from what running needs.
 set -euo pipefail
 
 declare -A groups
 # python3 and clang-format are needed to configure: some tests are scripts, one checks formatting.
-groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev libfast-float-dev python3 clang-format git"
+# zlib inflates and deflates workbooks; libxlsxwriter writes the workbooks of a test's own.
+groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev libfast-float-dev zlib1g-dev libxlsxwriter-dev python3 clang-format git"
 groups[qt]="qt6-base-dev libxcb1-dev"
 # libclang-rt-dev is the sanitizer and libFuzzer runtime of the default clang, whichever
 # version that is. llvm brings llvm-symbolizer, which the sanitizers use for their reports
@@ -24,7 +26,7 @@ groups[sanitize]="clang libclang-rt-dev llvm"
 # (gbsn00lp, gkai00mp), the Song face with its own bitmaps for crisp text at 1x (uming), Noto
 # last.
 groups[run]="qt6-qpa-plugins fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming fonts-noto-cjk"
-groups[test]="xvfb xauth xdotool openbox x11-utils imagemagick hyperfine time desktop-file-utils appstream man-db groff-base dpkg-dev lintian"
+groups[test]="xvfb xauth xdotool openbox x11-utils imagemagick hyperfine time desktop-file-utils appstream man-db groff-base dpkg-dev lintian python3-openpyxl"
 # The Debian package: dpkg-shlibdeps (dpkg-dev) works out its library dependencies.
 groups[package]="dpkg-dev"
 # The web page: Debian's clang, lld and LLVM's archiver for wasm32-wasi with its libc, libc++
@@ -39,7 +41,11 @@ fonts-arphic-ukai poppler-utils"
 # Windows: Debian's mingw-w64 (static C++ runtime), wine (64-bit alone) on Xvfb with the Song
 # and Kai stand-ins, and the aarch64 cross compiler with qemu-user for the same-digits check.
 groups[windows]="g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick \
-fonts-arphic-gbsn00lp fonts-arphic-gkai00mp g++-aarch64-linux-gnu qemu-user python3"
+fonts-arphic-gbsn00lp fonts-arphic-gkai00mp g++-aarch64-linux-gnu qemu-user python3 libz-mingw-w64-dev"
+
+# LibreOffice, only to make the committed workbook fixtures again
+# (tests/cli/workbooks/make-libreoffice-fixtures.sh): it is large, and make test does not need it.
+groups[libreoffice]="libreoffice-calc-nogui"
 
 wanted=()
 for group in "$@"; do

@@ -5,6 +5,9 @@
 
 globalThis.KorvelCalculator = class KorvelCalculator {
     static KINDS = ['result', 'missing', 'limit', 'error'];
+    // A workbook's data goes to the module a mebibyte at a time.
+    static PIECE_BYTES = 1 << 20;
+    static XLSX_TYPE = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet';
 
     // bytes: the .wasm file. The module imports nothing.
     static async load(bytes) {
@@ -129,6 +132,115 @@ globalThis.KorvelCalculator = class KorvelCalculator {
     // The number of rows of the last plant list that get a sheet.
     listedSheets() {
         return this.exports.korvel_sheet_list_count();
+    }
+
+    // What a file's first bytes say it is: 'text' (a CSV list), 'zip' (a workbook, when it
+    // holds xl/workbook.xml) or 'compound' (an old .xls, or a workbook with a password).
+    workbookKind(bytes) {
+        const e = this.exports;
+        const pointer = e.korvel_workbook_input(bytes.length);
+        new Uint8Array(e.memory.buffer, pointer, bytes.length).set(bytes);
+        return ['text', 'zip', 'compound'][e.korvel_workbook_kind(bytes.length)];
+    }
+
+    // A workbook (a Blob) read as korvel-calc reads one: its first worksheet that is shown,
+    // as CSV text handed to onCsv(bytes) piece by piece (false from it stops the reading).
+    // The module asks for bytes of the file and for each entry's data, which the browser's
+    // DecompressionStream inflates. Returns {fault: why it stopped, or '', sheet: its name}.
+    async readWorkbook(file, onCsv) {
+        const e = this.exports;
+        const give = (bytes) => {
+            const pointer = e.korvel_workbook_input(bytes.length);
+            new Uint8Array(e.memory.buffer, pointer, bytes.length).set(bytes);
+        };
+        let going = true;
+        const takeCsv = () => {
+            const size = e.korvel_workbook_csv_size();
+            if (size > 0 && going) {
+                const csv = new Uint8Array(e.memory.buffer, e.korvel_workbook_csv(), size).slice();
+                e.korvel_workbook_csv_taken();
+                going = onCsv(csv) !== false;
+            }
+            return going;
+        };
+        e.korvel_workbook_start(file.size);
+        for (let kind = e.korvel_workbook_next(); kind < 2 && going;
+            kind = e.korvel_workbook_next()) {
+            const offset = e.korvel_workbook_offset();
+            const slice = file.slice(offset, offset + e.korvel_workbook_size());
+            if (kind === 0) {
+                give(new Uint8Array(await slice.arrayBuffer()));
+                e.korvel_workbook_give();
+                continue;
+            }
+            let stream = slice.stream();
+            if (e.korvel_workbook_deflated() === 1) {
+                stream = stream.pipeThrough(new DecompressionStream('deflate-raw'));
+            }
+            const reader = stream.getReader();
+            try {
+                for (;;) {
+                    const {done, value} = await reader.read();
+                    if (done) {
+                        e.korvel_workbook_end_entry();
+                        break;
+                    }
+                    for (let at = 0; at < value.length; at += KorvelCalculator.PIECE_BYTES) {
+                        give(value.subarray(at, at + KorvelCalculator.PIECE_BYTES));
+                        e.korvel_workbook_give();
+                        if (!takeCsv() || e.korvel_workbook_next() !== 1) {
+                            break;
+                        }
+                    }
+                    if (!going || e.korvel_workbook_next() !== 1) {
+                        reader.cancel().catch(() => {});
+                        break;
+                    }
+                }
+            } catch (error) {
+                give(this.encoder.encode(`compressed data damaged (${error.message})`));
+                e.korvel_workbook_damaged();
+            }
+            takeCsv();
+        }
+        takeCsv();
+        const faultSize = e.korvel_workbook_fault();
+        const fault = faultSize > 0 ? this.text(e.korvel_workbook_text(), faultSize) : '';
+        const sheetSize = e.korvel_workbook_sheet();
+        return {fault, sheet: sheetSize > 0 ? this.text(e.korvel_workbook_text(), sheetSize) : ''};
+    }
+
+    // A plant list's CSV output (a Blob) as a workbook, as korvel-calc -o FILE.xlsx writes it,
+    // with its entries in stored deflate blocks. Returns {blob} or {fault}.
+    async writeWorkbook(csv, {tab = false, titleRows = 0, sheet = ''} = {}) {
+        const e = this.exports;
+        const put = (bytes) => {
+            const pointer = e.korvel_write_input(bytes.length);
+            new Uint8Array(e.memory.buffer, pointer, bytes.length).set(bytes);
+        };
+        put(this.encoder.encode(sheet));
+        e.korvel_write_start(tab ? 1 : 0, titleRows);
+        const parts = [];
+        const take = () => {
+            const size = e.korvel_write_output_size();
+            if (size > 0) {
+                parts.push(new Uint8Array(e.memory.buffer, e.korvel_write_output(), size).slice());
+                e.korvel_write_taken();
+            }
+        };
+        let whole = true;
+        for (let at = 0; at < csv.size && whole; at += KorvelCalculator.PIECE_BYTES) {
+            put(new Uint8Array(await csv.slice(at, at + KorvelCalculator.PIECE_BYTES).arrayBuffer()));
+            whole = e.korvel_write_feed() === 1;
+            take();
+        }
+        whole = whole && e.korvel_write_finish() === 1;
+        take();
+        if (!whole) {
+            const size = e.korvel_write_fault();
+            return {fault: size > 0 ? this.text(e.korvel_write_fault_text(), size) : 'cannot write'};
+        }
+        return {blob: new Blob(parts, {type: KorvelCalculator.XLSX_TYPE})};
     }
 
     // The working of the texts given to the last calculate: korvel-calc's --explain block.

@@ -415,7 +415,26 @@
         };
         let going = true;
         let sliceStart = performance.now();
-        for (let at = 0; at < file.size && going; at += SLICE_BYTES) {
+        // A workbook, told by its first bytes: its sheet's CSV goes to the run.
+        let workbook = null;
+        const start = new Uint8Array(await file.slice(0, 8).arrayBuffer());
+        if (calculator.workbookKind(start) !== 'text') {
+            workbook = await calculator.readWorkbook(file, (csv) => {
+                going = mine === generation && run.feed(csv);
+                take();
+                return going;
+            });
+            if (mine !== generation) {
+                return;
+            }
+            if (workbook.fault !== '') {
+                progressLine.hidden = true;
+                status.textContent = `${file.name}：${workbook.fault}`;
+                status.classList.add('fault');
+                return;
+            }
+        }
+        for (let at = 0; at < file.size && going && workbook === null; at += SLICE_BYTES) {
             const bytes = new Uint8Array(await file.slice(at, at + SLICE_BYTES).arrayBuffer());
             if (mine !== generation) {
                 return;
@@ -448,7 +467,6 @@
             return;
         }
         saved = {blob, name: outputName(file.name)};
-        saveLine.hidden = false;
         // One sheet for each row with a result or a limit message.
         const sheets = calculator.listedSheets();
         printSheets.disabled = sheets === 0 || sheets > MOST_SHEETS;
@@ -456,6 +474,17 @@
         printNote.textContent = `${sheets} 页计算书超过一次打印的 ${MOST_SHEETS} 页：请用 ` +
             `korvel-calc --sheets。 / ${sheets} sheets are more than the ${MOST_SHEETS} of one ` +
             'print job: use korvel-calc --sheets.';
+        if (workbook !== null) {
+            // A workbook opened is saved as a workbook.
+            const written = await calculator.writeWorkbook(blob, {
+                tab: summary.separator === 'tab', titleRows: summary.titleRows,
+                sheet: workbook.sheet});
+            if (mine !== generation) {
+                return;
+            }
+            saved = written.blob ? {blob: written.blob, name: outputName(file.name)} : null;
+        }
+        saveLine.hidden = saved === null;
         const seconds = ((performance.now() - started) / 1000).toFixed(2);
         // A list read as GB18030 says so, and why, once.
         const encodingNote = run.encodingNote();

@@ -4,8 +4,11 @@
 # 100 MB, and `yes` on standard input; then, under a 256 MiB address-space limit, an
 # endless row (/dev/zero), which must end with one clear line and status 2.
 #
+# Then a workbook of a full sheet (1,048,576 rows, names from a shared-strings table of 1,000),
+# read to CSV and written as a workbook again.
+#
 # Goal: peak resident memory at most 64 MiB plus the input's longest row, whatever its
-# length. Needs about 4 GB free in TMPDIR (the 1 GB file and korvel-calc's spool of its
+# length (for a workbook, plus its shared-strings table). Needs about 4 GB free in TMPDIR (the 1 GB file and korvel-calc's spool of its
 # output) and a few minutes.
 #
 # Usage: memory_bench.sh PATH/korvel-calc [SECONDS]
@@ -99,4 +102,40 @@ echo "         $(cat "$work/err")"
 ) && status=0 || status=$?
 verdict "/dev/zero under a 256 MiB limit" $((192 * mib)) "$(peak)" "$status" 2 0
 echo "         $(cat "$work/err")"
+
+python3 - "$work/full.xlsx" <<'PYTHON'
+import sys, zipfile
+main = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as book:
+    book.writestr("xl/workbook.xml", f'<workbook {main} xmlns:r="{relationships}"><sheets>'
+                  '<sheet name="list" sheetId="1" r:id="rId1"/></sheets></workbook>')
+    book.writestr("xl/_rels/workbook.xml.rels", '<Relationships><Relationship Id="rId1" '
+                  f'Type="{relationships}/worksheet" Target="worksheets/sheet1.xml"/>'
+                  f'<Relationship Id="rId2" Type="{relationships}/sharedStrings" '
+                  'Target="sharedStrings.xml"/></Relationships>')
+    book.writestr("xl/sharedStrings.xml", f"<sst {main}>" +
+                  "".join(f"<si><t>conveyor {i}</t></si>" for i in range(1000)) + "</sst>")
+    with book.open("xl/worksheets/sheet1.xml", "w", force_zip64=True) as sheet:
+        sheet.write(f'<worksheet {main}><dimension ref="A1:G1048576"/><sheetData>'.encode())
+        sheet.write(b'<row r="1">' + b"".join(
+            f'<c t="inlineStr"><is><t>{name}</t></is></c>'.encode() for name in
+            ("name", "width", "speed", "diameter", "length", "capacity", "lift")) + b"</row>")
+        block = []
+        for r in range(2, 1048577):
+            block.append(f'<row r="{r}"><c t="s"><v>{r % 1000}</v></c><c><v>800</v></c>'
+                         '<c><v>1.6000000000000001</v></c><c><v>500</v></c><c><v>50000</v></c>'
+                         '<c><v>200</v></c><c><v>5000</v></c></row>')
+            if len(block) == 10000:
+                sheet.write("".join(block).encode())
+                block = []
+        sheet.write(("".join(block) + "</sheetData></worksheet>").encode())
+PYTHON
+/usr/bin/time -f %M -o "$work/rss" "$tool" --csv "$work/full.xlsx" >/dev/null 2>"$work/err" &&
+    status=0 || status=$?
+verdict "a workbook of 1,048,576 rows" 200 "$(peak)" "$status" 0 "$(stat -c %s "$work/full.xlsx")"
+/usr/bin/time -f %M -o "$work/rss" "$tool" --csv "$work/full.xlsx" -o "$work/out.xlsx" \
+    2>"$work/err" && status=0 || status=$?
+verdict "the same, written as a workbook" 200 "$(peak)" "$status" 0 \
+    "$(stat -c %s "$work/full.xlsx")"
 exit "$missed"

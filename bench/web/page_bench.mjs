@@ -11,7 +11,8 @@
 //                Goal: within one frame, 16 ms (median and 90th percentile reported).
 //   plant list   a generated list of 10,000 rows (tests/web/generate_rows.py) opened in the
 //                page: from the file chosen to its table drawn and the output ready to save.
-//                Goal: at most 1 s (median of 5). The same rows a hundred times over, a
+//                Goal: at most 1 s (median of 5). The same for those rows as a workbook
+//                (.xlsx), whose save is a workbook too: at most 1 s. The same rows a hundred times over, a
 //                million rows (43 MB): the whole run, and the longest time between two
 //                frames the page drew meanwhile. Goal: the page stays live, no frame waits
 //                more than 250 ms.
@@ -24,6 +25,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { createRequire } from 'node:module';
+import vm from 'node:vm';
 
 const require = createRequire(new URL('../../tests/web/package.json', import.meta.url));
 const { chromium } = require('playwright-core');
@@ -122,6 +124,24 @@ for (let i = 0; i < 100; ++i) {
     fs.writeSync(out, `${rows.join('\r\n')}\r\n`);
 }
 fs.closeSync(out);
+// The same 10,000 rows as a workbook, written by the page's own module (calculator.js under
+// node): a sheet of inline strings and numbers, its entries in stored deflate blocks, which
+// the page still inflates through DecompressionStream.
+const workbook = path.join(folder, 'rows.xlsx');
+{
+    const context = { console };
+    vm.createContext(context);
+    vm.runInContext(fs.readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)), '..',
+        '..', 'web', 'calculator.js'), 'utf8'), context);
+    context.Blob = Blob;
+    context.TextEncoder = TextEncoder;
+    context.TextDecoder = TextDecoder;
+    context.WebAssembly = WebAssembly;
+    const calculator = await context.KorvelCalculator.load(
+        fs.readFileSync(path.resolve(buildDir, 'wasm', 'korvel.wasm')));
+    const written = await calculator.writeWorkbook(new Blob([fs.readFileSync(tenThousand)]));
+    fs.writeFileSync(workbook, Buffer.from(await written.blob.arrayBuffer()));
+}
 
 async function plantRun(file) {
     const plantContext = await browser.newContext({ viewport: { width: 1000, height: 700 } });
@@ -169,6 +189,10 @@ const tenThousandRuns = [];
 for (let i = 0; i < 5; ++i) {
     tenThousandRuns.push((await plantRun(tenThousand)).ms);
 }
+const workbookRuns = [];
+for (let i = 0; i < 5; ++i) {
+    workbookRuns.push((await plantRun(workbook)).ms);
+}
 const millionRun = await plantRun(million);
 fs.rmSync(folder, { recursive: true, force: true });
 await browser.close();
@@ -198,10 +222,14 @@ console.log(`  input to outcome drawn  median ${ms(median(drawn))}, ` +
 console.log(`  goal: within one frame (16 ms): ${clickMet ? 'met' : 'MISSED'}`);
 const plantMet = median(tenThousandRuns) <= 1000;
 const liveMet = millionRun.longestGap <= 250;
+const workbookMet = median(workbookRuns) <= 1000;
 console.log('plant list, file chosen to table drawn and output ready:');
 console.log(`  10,000 rows    median ${ms(median(tenThousandRuns))} of 5 (min ` +
     `${ms(Math.min(...tenThousandRuns))}, max ${ms(Math.max(...tenThousandRuns))}); goal: at ` +
     `most 1 s: ${plantMet ? 'met' : 'MISSED'}`);
+console.log(`  10,000 rows as a workbook (.xlsx) median ${ms(median(workbookRuns))} of 5 (min ` +
+    `${ms(Math.min(...workbookRuns))}, max ${ms(Math.max(...workbookRuns))}); goal: at most ` +
+    `1 s: ${workbookMet ? 'met' : 'MISSED'}`);
 console.log(`  1,000,000 rows ${(millionRun.ms / 1000).toFixed(1)} s, longest time between two ` +
     `frames ${ms(millionRun.longestGap)}; goal: at most 250 ms: ${liveMet ? 'met' : 'MISSED'}`);
-process.exit(paintMet && clickMet && plantMet && liveMet ? 0 : 1);
+process.exit(paintMet && clickMet && plantMet && workbookMet && liveMet ? 0 : 1);

@@ -269,6 +269,8 @@ def check_desktop(args):
 
 
 def option_names(text):
+    # A hyphen after a placeholder such as <name> is part of a file name (<name>-korvel.csv),
+    # not an option.
     return set(re.findall(r"(?<![\w>-])--?[a-z][a-z-]*", text))
 
 

@@ -401,3 +401,65 @@ describe('the plant list under attack', () => {
         assert.equal(await page.isHidden('#plant-save-line'), true);
     });
 });
+
+// Workbooks: the page reads one as korvel-calc does and saves a workbook, whose cells are
+// those of korvel-calc's own workbook for the same list (read back by korvel-calc); a
+// damaged or encrypted one stops with korvel-calc's reason.
+describe('workbooks in the page', () => {
+    const WORKBOOKS = path.join(ROOT, 'tests', 'cli', 'workbooks');
+    const cellsOf = (file) => {
+        const run = spawnSync(CALC, ['--csv', file], { maxBuffer: 1 << 30 });
+        assert.ok([0, 1].includes(run.status), `korvel-calc on ${file}: ${run.stderr}`);
+        return run.stdout.toString();
+    };
+
+    test('reads a workbook and saves the workbook korvel-calc writes', async () => {
+        const { page } = current;
+        const work = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-workbooks-'));
+        try {
+            const names = fs.readdirSync(WORKBOOKS).filter((name) => name.endsWith('.xlsx'));
+            assert.ok(names.length >= 5, `${names.length} workbooks`);
+            for (const name of names) {
+                const file = path.join(WORKBOOKS, name);
+                const mine = path.join(work, 'korvel-calc.xlsx');
+                const wrote = spawnSync(CALC, ['--csv', file, '-o', mine]);
+                assert.ok([0, 1].includes(wrote.status), `${name}: ${wrote.stderr}`);
+                const got = await open(page, file);
+                assert.equal(got.stopped, false, `${name}: ${got.status}`);
+                assert.equal(got.name, name.replace(/\.xlsx$/, '-korvel.xlsx'));
+                const saved = path.join(work, 'page.xlsx');
+                fs.writeFileSync(saved, got.output);
+                assert.equal(cellsOf(saved), cellsOf(mine), `${name}: the page's workbook`);
+            }
+        } finally {
+            fs.rmSync(work, { recursive: true, force: true });
+        }
+    });
+
+    test('a damaged or encrypted workbook stops with its reason', async () => {
+        const { page } = current;
+        const work = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-workbooks-'));
+        try {
+            const whole = fs.readFileSync(path.join(WORKBOOKS, 'examples.libreoffice.xlsx'));
+            const encrypted = Buffer.alloc(1024);
+            Buffer.from('d0cf11e0a1b11ae1', 'hex').copy(encrypted);
+            encrypted[30] = 9;
+            Buffer.from('Root Entry', 'utf16le').copy(encrypted, 512);
+            Buffer.from('EncryptedPackage', 'utf16le').copy(encrypted, 640);
+            const cases = [['cut.xlsx', whole.subarray(0, whole.length - 100)],
+                ['encrypted.xlsx', encrypted]];
+            for (const [name, bytes] of cases) {
+                const file = path.join(work, name);
+                fs.writeFileSync(file, bytes);
+                const run = spawnSync(CALC, ['--csv', file]);
+                assert.equal(run.status, 2);
+                const reason = run.stderr.toString().split(': ').slice(2).join(': ').trim();
+                const got = await open(page, file);
+                assert.equal(got.stopped, true, name);
+                assert.ok(got.status.includes(reason), `${name}: ${got.status} for ${reason}`);
+            }
+        } finally {
+            fs.rmSync(work, { recursive: true, force: true });
+        }
+    });
+});

@@ -2,11 +2,11 @@
 """korvel-calc.exe under wine against the native korvel-calc, byte for byte (standard output,
 standard error, exit status): the differential test's generated rows from a file and from a
 pipe, a list with a Chinese file name in each encoding a spreadsheet saves, a line feed and a
-^Z inside a quoted field, faults and usage errors, then -o naming the list itself, a symbolic
-link, a hard link and the null device, a reader that closes the pipe early, and the program
-started as Explorer starts it (a console of its own, tests/windows/new_console.cpp): with no
-arguments, with a list dropped on it, and a Ctrl+C while -o writes; and the calculation
-sheets.
+^Z inside a quoted field, workbooks (.xlsx) read and written, faults and usage errors, then -o
+naming the list itself, a symbolic link, a hard link and the null device, a reader that closes
+the pipe early, and the program started as Explorer starts it (a console of its own,
+tests/windows/new_console.cpp): with no arguments, with a list dropped on it, and a Ctrl+C
+while -o writes; and the calculation sheets.
 
 Both programs run in the same folder with the same relative names, so that every message
 names the files alike. Wine runs in the prefix that WINEPREFIX names.
@@ -29,6 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 GENERATE = os.path.join(ROOT, "tests", "web", "generate_rows.py")
 SAMPLE = os.path.join(ROOT, "docs", "examples", "plant-list.csv")
+WORKBOOKS = os.path.join(ROOT, "tests", "cli", "workbooks")
 CHINESE_NAME = "设备清单.csv"
 
 results = {"passed": 0, "failed": 0}
@@ -62,6 +63,22 @@ def write_lists(work: str) -> None:
                      + b"800,1.6,500,50000,200,5000,\x81\x20\n")
     with open(os.path.join(work, "ragged.csv"), "wb") as handle:
         handle.write(header + b"800,1.6,500,50000,200\n800,1.6,500,50000,200,5000,x\n")
+    # Workbooks: two that LibreOffice wrote (a title row and a date above the header), one cut
+    # short, and an encrypted one (an OLE compound file with an EncryptedPackage stream).
+    for name in ("title_rows", "plant-list"):
+        shutil.copyfile(os.path.join(WORKBOOKS, name + ".libreoffice.xlsx"),
+                        os.path.join(work, name + ".xlsx"))
+    with open(os.path.join(WORKBOOKS, "plant-list.libreoffice.xlsx"), "rb") as handle:
+        whole = handle.read()
+    with open(os.path.join(work, "cut.xlsx"), "wb") as handle:
+        handle.write(whole[:len(whole) - 100])
+    encrypted = bytearray(1024)
+    encrypted[0:8] = b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"
+    encrypted[30] = 9
+    for entry, name in enumerate(["Root Entry", "EncryptedPackage"]):
+        encrypted[512 + 128 * entry:512 + 128 * entry + 2 * len(name)] = name.encode("utf-16-le")
+    with open(os.path.join(work, "encrypted.xlsx"), "wb") as handle:
+        handle.write(bytes(encrypted))
     with open(os.path.join(work, "every-gb18030-code.csv"), "wb") as handle:
         handle.write(every_gb18030_code(header))
 
@@ -96,6 +113,11 @@ CASES = [
     ("the same from a pipe", ["--csv", "-"], "quoted.csv"),
     ("bytes no encoding reads", ["--csv", "undecodable.csv"], None),
     ("a row of the wrong width", ["--csv", "ragged.csv"], None),
+    ("a workbook with title rows", ["--csv", "title_rows.xlsx"], None),
+    ("a workbook from a pipe", ["--csv", "-", "--explain"], "plant-list.xlsx"),
+    ("a sheet that is not there", ["--csv", "plant-list.xlsx", "--sheet", "没有"], None),
+    ("a workbook cut short", ["--csv", "cut.xlsx"], None),
+    ("an encrypted workbook", ["--csv", "encrypted.xlsx"], None),
     ("every GB18030 code", ["--csv", "every-gb18030-code.csv"], None),
     ("the working, to 7 digits", ["--csv", CHINESE_NAME, "--explain"], None),
     ("strict", ["--csv", "rows.csv", "--strict"], None),
@@ -218,6 +240,20 @@ def run_cases(work: str, native: list[str], exe: list[str]) -> None:
               b'<section class="sheet">' in written["native"][1],
               f"the sheets of {name}: as the native tool's ({len(written['windows'][1])} bytes)")
 
+    # A workbook written, and that workbook updated in place: the same bytes as the native
+    # tool's (zlib deflates alike on both).
+    for source in ("title_rows.xlsx", CHINESE_NAME):
+        made = {}
+        for label, program in (("native", native), ("windows", exe)):
+            target = f"{label}-out.xlsx"
+            first = run(program + ["--csv", source, "-o", target], work, None)
+            again = run(program + ["--csv", target, "--explain", "-o", target], work, None)
+            with open(os.path.join(work, target), "rb") as handle:
+                made[label] = (handle.read(), first.returncode, again.returncode)
+        check(made["windows"] == made["native"] and made["native"][0].startswith(b"PK"),
+              f"-o out.xlsx from {source}, then in place: the native tool's bytes "
+              f"({len(made['windows'][0])} and {len(made['native'][0])} bytes)")
+
     # A reader that closes the pipe after 10 bytes: the program ends as the native one ends
     # by SIGPIPE (status 141 as the shell reports it), with no message of a failed write.
     ended = {}
@@ -241,9 +277,10 @@ def read(path: str) -> bytes:
 def run_output_cases(work: str, native: list[str], exe: list[str]) -> None:
     """-o onto what is no plain file: the null device, a symbolic link, a hard link."""
     done = run(exe + ["--csv", CHINESE_NAME, "-o", "NUL"], work, None)
-    # Standard error holds only the summary line that ends every plant list.
-    check(done.returncode == 0 and done.stdout == b"" and done.stderr.count(b"\n") == 1 and
-          b" rows: " in done.stderr and not os.path.exists(os.path.join(work, "NUL")),
+    # Standard error holds the closing summary line alone: no fault, no failed write.
+    check(done.returncode == 0 and done.stdout == b"" and
+          len(done.stderr.splitlines()) == 1 and b"9 rows: 6 results" in done.stderr and
+          not os.path.exists(os.path.join(work, "NUL")),
           f"-o NUL: the null device takes the output, no file NUL (status {done.returncode}, "
           f"{done.stderr[-200:]!r})")
 
