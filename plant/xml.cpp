@@ -3,26 +3,10 @@
 #include <charconv>
 #include <cstdint>
 
+#include "plant/utf8.h"
+
 namespace korvel::plant::xml {
 namespace {
-
-void AppendUtf8(std::uint32_t code, std::string& out) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 constexpr bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -73,7 +57,7 @@ bool Decode(std::string_view text, std::string& out) {
                 code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
                 return false;
             }
-            AppendUtf8(code, out);
+            AppendUtf8(out, code);
         } else {
             return false;
         }
