@@ -324,8 +324,8 @@ std::size_t Utf8CharacterLength(std::string_view text, bool& cutOff) {
         return 1;
     }
     std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
+    unsigned char low = 0x80;   // bounds of the second byte, which rule out overlong
+    unsigned char high = 0xBF;  // forms, surrogates and code points above U+10FFFF
     if (c >= 0xC2 && c <= 0xDF) {
         length = 2;
     } else if (c >= 0xE0 && c <= 0xEF) {
@@ -365,34 +365,14 @@ std::size_t FirstInvalidUtf8(std::string_view text) {
     }
     std::size_t i = 0;
     while (i < n) {
-        const unsigned char c = s[i];
-        if (c < 0x80) {
+        if (s[i] < 0x80) {
             ++i;
             continue;
         }
-        std::size_t length = 0;
-        unsigned char low = 0x80;   // bounds of the second byte, which rule out overlong
-        unsigned char high = 0xBF;  // forms, surrogates and code points above U+10FFFF
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return i;
-        }
-        if (i + 1 >= n || s[i + 1] < low || s[i + 1] > high) {
-            return i;
-        }
-        for (std::size_t k = 2; k < length; ++k) {
-            if (i + k >= n || (s[i + k] & 0xC0) != 0x80) {
-                return i;
-            }
+        bool cutOff = false;
+        const std::size_t length = Utf8CharacterLength(text.substr(i), cutOff);
+        if (length == 0) {
+            return i;  // not UTF-8, or a character cut off by the end of the text
         }
         i += length;
     }
