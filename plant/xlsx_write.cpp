@@ -175,6 +175,7 @@ class WorkbookWriter::State {
         fault_ = std::move(why);
         return false;
     }
+    void Start();
     bool Drain();
     bool TakeRow(std::vector<std::string> fields);
     void WriteRow(const std::vector<std::string>& fields, std::size_t row);
@@ -199,15 +200,21 @@ class WorkbookWriter::State {
     std::string xml_;
 };
 
-bool WorkbookWriter::State::Write(std::string_view csv) {
-    if (fault_ || zip_.failed()) {
-        return false;
-    }
+// The layout is asked for once, at the first bytes or at the end of an empty run, when the run
+// has read the header and knows it.
+void WorkbookWriter::State::Start() {
     if (!started_) {
         started_ = true;
         layoutTold_ = layout_();
         records_.SetSeparator(layoutTold_.separator);
     }
+}
+
+bool WorkbookWriter::State::Write(std::string_view csv) {
+    if (fault_ || zip_.failed()) {
+        return false;
+    }
+    Start();
     if (first_) {
         first_ = false;
         if (csv.starts_with("\xEF\xBB\xBF")) {
@@ -468,11 +475,7 @@ bool WorkbookWriter::State::Finish() {
     if (fault_ || zip_.failed()) {
         return false;
     }
-    if (!started_) {
-        started_ = true;
-        layoutTold_ = layout_();
-        records_.SetSeparator(layoutTold_.separator);
-    }
+    Start();
     records_.End();
     if (!Drain()) {
         return false;
