@@ -38,6 +38,7 @@
 #include "plant/columns.h"
 #include "plant/gb18030.h"
 #include "plant/notes.h"
+#include "plant/xlsx_read.h"
 
 namespace {
 
@@ -641,11 +642,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(run.output.empty(), "an error, and output all the same");
         Require(!error->message.empty(), "an error without a message");
         Require(error->file == "plants.csv", "an error that names another file", error->file);
-        Require(error->line >= 1 && error->line <= CountLines(input),
+        // A zip or a compound file is read as a workbook: a fault of the whole file names
+        // no line (or a sheet's row, which the bytes as text need not have).
+        const bool workbook = korvel::plant::KindOf(input) != korvel::plant::FileKind::Text;
+        Require(workbook || (error->line >= 1 && error->line <= CountLines(input)),
                 "an error on a line the input lacks", korvel::cli::Describe(*error));
         Require(!MustBeAccepted(input), "rejected a well-formed list",
                 korvel::cli::Describe(*error));
         return 0;
+    }
+    if (korvel::plant::KindOf(input) != korvel::plant::FileKind::Text) {
+        return 0;  // a workbook that reads: the workbook harness holds its output to its cells
     }
     RequireFaithfulOutput(input, run.output);
     const Run strict = RunCsv(input, true);
