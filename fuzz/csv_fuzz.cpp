@@ -450,6 +450,9 @@ std::optional<char> SeparatorOf(std::string_view text) {
 // Whether the tool must take this input: it decodes, is well-formed with a separator the
 // model is sure of, and has a header naming the six columns once each.
 bool MustBeAccepted(std::string_view input) {
+    if (korvel::plant::KindOf(input) != korvel::plant::FileKind::Text) {
+        return false;  // read as a workbook, which the workbook harness holds to its cells
+    }
     const std::optional<Decoded> decoded = Decode(input);
     if (!decoded) {
         return false;

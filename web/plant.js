@@ -215,6 +215,10 @@
     // headerAt, after the title rows above it.
     let shown = null;
     let drawing = 0;
+    // The rows the table holds now, from `first` up to `last` of `shown`: a scroll that keeps
+    // them (sideways, or within the rows drawn beyond the view) leaves the table as it is, so
+    // that a click on a cell is never lost to a redrawing between its press and its release.
+    let drawn = null;
     // The level of a notes cell, from the label Korvel puts before each level's notes.
     const noteLevel = (notes) => (notes === '' ? '' : notes.startsWith('【提示】') ? 'info' : 'warning');
     function rowHtml(row, index) {
@@ -253,11 +257,15 @@
         const view = rowsBox.clientHeight || 400;
         const first = Math.min(total, Math.max(0, Math.floor(rowsBox.scrollTop / ROW_HEIGHT) - 10));
         const last = Math.min(total, first + Math.ceil(view / ROW_HEIGHT) + 20);
+        if (drawn !== null && drawn.shown === shown && drawn.first === first && drawn.last === last) {
+            return;
+        }
         const at = shown.headerAt + 1;
         const rows = last > first ? await readRecords(at + first, at + last) : [];
         if (mine !== drawing) {
             return;  // scrolled on meanwhile: a later drawing shows the rows now in view
         }
+        drawn = {shown, first, last};
         tableBody.innerHTML = rows.map((row, i) => rowHtml(row, first + i)).join('');
         // The rows out of view, as two empty rows of their height (set through the style
         // object: the page's policy refuses style attributes).
