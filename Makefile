@@ -12,7 +12,7 @@ WERROR := $(if $(CI),-DKORVEL_WERROR=ON)
 
 .PHONY: all deps build run check test test-default test-asan test-fuzz fuzz package bench \
 	bench-cli bench-cli-memory bench-ui web run-web test-web bench-web windows windows-build \
-	test-windows format format-check clean
+	test-windows test-libreoffice format format-check clean
 
 all: build
 
@@ -23,6 +23,7 @@ web run-web: DEP_GROUPS = build web
 windows-build: DEP_GROUPS = windows
 windows: DEP_GROUPS = build web windows
 test-windows: DEP_GROUPS = build qt run test windows
+test-libreoffice: DEP_GROUPS = build qt test libreoffice
 
 # make test installs for its suites itself, some while others build: apt takes one at a time.
 deps:
@@ -191,6 +192,13 @@ test-windows: deps
 	@$(call configure,windows,$(WERROR))
 	@cmake --build --preset windows
 	@ctest --preset windows
+
+# LibreOffice's own workbooks made afresh from the CSV lists, and korvel-calc's workbooks read
+# back by it: the default build's korvel-calc, LibreOffice installed for it alone (it is large).
+test-libreoffice: deps
+	@$(lock_default) $(call configure,default,$(WERROR)) && \
+	  cmake --build --preset default --target korvel-calc
+	@ctest --preset libreoffice
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -7,7 +7,7 @@
 #         package (build the Debian package: `make package`),
 #         web (the web page: calc/ as WebAssembly, and its tests in chromium: `make web`),
 #         windows (korvel.exe and its tests under wine, the aarch64 cross build: `make windows`),
-#         libreoffice (remake the workbooks LibreOffice wrote for the tests).
+#         libreoffice (LibreOffice Calc, headless: make test's suite of that name).
 # make test installs what the builds need first (build, qt, sanitize) and the rest while they
 # compile, so the groups keep what compiling needs apart from what running needs.
 set -euo pipefail
@@ -43,8 +43,8 @@ fonts-arphic-ukai poppler-utils"
 groups[windows]="g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick \
 fonts-arphic-gbsn00lp fonts-arphic-gkai00mp g++-aarch64-linux-gnu qemu-user python3 libz-mingw-w64-dev"
 
-# LibreOffice, only to make the committed workbook fixtures again
-# (tests/cli/workbooks/make-libreoffice-fixtures.sh): it is large, and make test does not need it.
+# LibreOffice Calc without its windows, for the suite that has it write workbooks and read
+# Korvel's back: the largest group, installed last.
 groups[libreoffice]="libreoffice-calc-nogui"
 
 wanted=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make test: the default build's suite, the sanitizer build's, the fuzz harnesses, the web page,
-# and korvel.exe under wine with the digits on aarch64, each installing what it needs first.
+# korvel.exe under wine with the digits on aarch64, and LibreOffice with korvel-calc's
+# workbooks, each installing what it needs first.
 # Usage: run-tests.sh [SUITE...]
 #
 # The machine is the limit: two cores, and every step of the run keeps at least one busy. So
@@ -17,12 +18,14 @@ cd "$(dirname "$0")/.."
 
 # The order of the summary line, and the order in which suites start: the page's tests keep
 # a core and a half busy to their end, where wine's tests wait much of the time, so the Windows
-# suite goes before the page's and the page's ends the run.
-order=(default asan fuzz web windows)
-start_order=(default asan fuzz windows web)
+# suite goes before the page's and the page's ends the run. LibreOffice comes last of all: its
+# packages are the largest and its tests the shortest, so they are installed while the Windows
+# and the page's suites run, and its tests run beside the page's last ones.
+order=(default asan fuzz web windows libreoffice)
+start_order=(default asan fuzz windows web libreoffice)
 (($# == 0)) || { order=("$@"); start_order=("$@"); }
 for suite in "${order[@]}"; do
-  [[ " default asan fuzz web windows " == *" $suite "* ]] ||
+  [[ " default asan fuzz web windows libreoffice " == *" $suite "* ]] ||
     { echo "run-tests: unknown suite '$suite'" >&2; exit 2; }
 done
 # What each suite waits for: another suite, or its packages (see below).
@@ -34,8 +37,8 @@ rm -f "$logs"/*
 
 # The packages that the builds need now; the rest while the first suites compile, one
 # installation after another (apt takes one at a time): first what the tests need (the
-# window's plugins and faces, the test tools), then those of Windows and of the page, in the
-# order those suites start, so each starts as soon as its own packages are in. The suites' own
+# window's plugins and faces, the test tools), then those of Windows, the page and LibreOffice,
+# in the order those suites start, so each starts as soon as its own packages are in. The suites' own
 # make targets install nothing, and the first suites' tests wait for their packages on a lock
 # that the first installation holds until it ends (KORVEL_PACKAGES_LOCK, read by the Makefile).
 echo "=== packages for the builds"
@@ -47,7 +50,7 @@ installs=(packages-tests)
 declare -A install_groups=([packages-tests]="run test") install_names=([packages-tests]="the tests")
 for suite in "${start_order[@]}"; do
   case $suite in
-    web | windows)
+    web | windows | libreoffice)
       installs+=("packages-$suite")
       install_groups[packages-$suite]=$suite
       needs[$suite]="default packages-$suite"
@@ -56,6 +59,7 @@ for suite in "${start_order[@]}"; do
 done
 install_names[packages-web]="the page"
 install_names[packages-windows]="Windows"
+install_names[packages-libreoffice]="LibreOffice"
 
 # Two builds side by side: each compiles as many files at once as there are cores (ninja's own
 # choice, two more than that, would have twice as many compilers as cores on top of each other).

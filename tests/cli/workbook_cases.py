@@ -4,16 +4,17 @@
 - Each CSV list written as a workbook by openpyxl and by libxlsxwriter (shared strings, and
   inline strings in its constant-memory mode) gives the cells korvel-calc gives for the CSV.
 - Each workbook LibreOffice made from a CSV list (workbooks/*.libreoffice.xlsx, made by
-  workbooks/make-libreoffice-fixtures.sh) gives the cells of the CSV that LibreOffice saves
-  from it (workbooks/*.libreoffice.csv): the same figures, row for row.
+  workbooks/make-libreoffice-fixtures.sh and kept) gives the cells of the CSV that LibreOffice
+  saves from it (workbooks/*.libreoffice.csv): the same figures, row for row.
 - korvel-calc's workbook (-o FILE.xlsx), read by openpyxl, holds the cells of its CSV output:
   numbers as numbers, text as text, the header bold and frozen, the rows marked; run again, in
   place, it comes out the same.
 - A damaged zip, a missing sheet, an encrypted workbook, an old .xls: exit status 2, a message
   naming the cause, and nothing written.
 
-With --libreoffice SOFFICE: LibreOffice reads korvel-calc's workbooks back (converted to CSV),
-and gets the cells of korvel-calc's CSV output.
+With --libreoffice SOFFICE, the checks that need LibreOffice itself: the workbooks of the point
+above made afresh by the LibreOffice at hand, checked the same way; and LibreOffice reads
+korvel-calc's workbooks back (converted to CSV), and gets the cells of korvel-calc's CSV output.
 
 Usage: workbook_cases.py --tool korvel-calc [--xlsxwriter xlsxwriter_list] [--libreoffice soffice]
 """
@@ -126,10 +127,10 @@ def other_writers(tool, xlsxwriter, folder):
             same_cells(f"{name} by {writer}", expected, cells(output(tool, target)))
 
 
-def libreoffice_fixtures(tool):
+def libreoffice_fixtures(tool, folder=WORKBOOKS):
     for name in LIBREOFFICE:
-        workbook = os.path.join(WORKBOOKS, name + ".libreoffice.xlsx")
-        saved = os.path.join(WORKBOOKS, name + ".libreoffice.csv")
+        workbook = os.path.join(folder, name + ".libreoffice.xlsx")
+        saved = os.path.join(folder, name + ".libreoffice.csv")
         same_cells(f"{name}: LibreOffice's workbook against the CSV it saves",
                    cells(output(tool, saved)), cells(output(tool, workbook)))
 
@@ -235,6 +236,17 @@ def faults(tool, folder):
     check(result.stdout.decode("utf-8") == output(tool, good), "a workbook by a pipe")
 
 
+def libreoffice_makes_fixtures(tool, soffice, folder):
+    made = os.path.join(folder, "made")
+    os.mkdir(made)
+    subprocess.run(["bash", os.path.join(WORKBOOKS, "make-libreoffice-fixtures.sh"), made],
+                   check=True, env=dict(os.environ, SOFFICE=soffice), timeout=300)
+    for name in LIBREOFFICE:
+        check(os.path.exists(os.path.join(made, name + ".libreoffice.xlsx")),
+              f"{name}: LibreOffice wrote no workbook")
+    libreoffice_fixtures(tool, made)
+
+
 def libreoffice_reads_back(tool, soffice, folder):
     sources = LISTS + [os.path.join(DATA, "title_rows.csv")]
     targets = []
@@ -277,7 +289,13 @@ def main():
     arguments = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:
         if arguments.libreoffice:
-            libreoffice_reads_back(arguments.tool, arguments.libreoffice, folder)
+            soffice = shutil.which(arguments.libreoffice)
+            if soffice is None:
+                print(f"LibreOffice ({arguments.libreoffice}) is not installed: "
+                      "bash scripts/install-deps.sh libreoffice")
+                return 1
+            libreoffice_makes_fixtures(arguments.tool, soffice, folder)
+            libreoffice_reads_back(arguments.tool, soffice, folder)
         else:
             other_writers(arguments.tool, arguments.xlsxwriter, folder)
             libreoffice_fixtures(arguments.tool)

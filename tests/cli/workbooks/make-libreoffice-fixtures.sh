@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Makes again the workbooks that LibreOffice Calc writes from the CSV lists, which
-# tests/cli/workbook_cases.py reads: LibreOffice is large (about 300 MB installed) and slow to
-# start, so its workbooks are made here once and kept, small, beside this script.
+# Makes the workbooks that LibreOffice Calc writes from the CSV lists, and the CSV it saves
+# from each, which tests/cli/workbook_cases.py reads. Kept beside this script, so that the
+# suites without LibreOffice (it is large: about 300 MB installed) read them too; make test's
+# LibreOffice suite makes them afresh into a folder of its own, with the LibreOffice it has.
 # Needs: bash scripts/install-deps.sh libreoffice
-# Usage: bash tests/cli/workbooks/make-libreoffice-fixtures.sh
+# Usage: [SOFFICE=path] bash tests/cli/workbooks/make-libreoffice-fixtures.sh [FOLDER]
+# (FOLDER: beside this script unless given)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
+into=$(cd "${1:-$here}" && pwd)
+soffice=${SOFFICE:-soffice}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The lists: those of the CSV cases, the sample, and the band edges of the limit tables.
@@ -18,17 +22,17 @@ for list in "${lists[@]}"; do
 done
 # Comma-separated, quoted with ", UTF-8 (76), from the first line, in English (United States)
 # number formats, as a user opens a CSV list and saves it as a workbook.
-(cd "$work" && HOME="$work" soffice --headless --norestore \
+(cd "$work" && HOME="$work" "$soffice" --headless --norestore \
   --infilter="CSV:44,34,76,1,,1033" --convert-to xlsx --outdir "$work/out" ./*.csv >/dev/null)
 # And each workbook saved again as CSV, as a user saves it: the list a workbook stands for.
 mkdir "$work/back"
 for list in "${lists[@]}"; do
   name=$(basename "$list" .csv)
-  cp "$work/out/$name.xlsx" "$here/$name.libreoffice.xlsx"
+  cp "$work/out/$name.xlsx" "$into/$name.libreoffice.xlsx"
   cp "$work/out/$name.xlsx" "$work/back/$name.libreoffice.xlsx"
 done
-(cd "$work/back" && HOME="$work" soffice --headless --norestore \
+(cd "$work/back" && HOME="$work" "$soffice" --headless --norestore \
   --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' --outdir "$work/back/csv" \
   ./*.xlsx >/dev/null)
-cp "$work"/back/csv/*.csv "$here/"
+cp "$work"/back/csv/*.csv "$into/"
 echo "made: ${lists[*]##*/}"
