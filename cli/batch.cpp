@@ -1,5 +1,6 @@
 #include "cli/batch.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -156,6 +157,34 @@ std::string Describe(const BatchError& error) {
     text += ": ";
     text += error.message;
     return text;
+}
+
+std::string DroppedOutput(const std::string& list, bool workbook) {
+    // The extension is what follows the last dot of the file's own name: C:\my.lists\plant has
+    // none, nor has ".csv", whose dot begins the name.
+    const std::size_t folder = list.find_last_of("/\\:");
+    const std::size_t dot = list.rfind('.');
+    const bool extension =
+        dot != std::string::npos && (folder == std::string::npos || dot > folder + 1);
+    return (extension ? list.substr(0, dot) : list) + (workbook ? "-korvel.xlsx" : "-korvel.csv");
+}
+
+bool ReadsAsWorkbook(const std::string& path) {
+    const OwnedFd fd(io::OpenForReading(path));
+    if (fd.get() < 0) {
+        return false;
+    }
+    // plant::KindOf needs the first 8 bytes; a file shorter than that is text.
+    std::array<char, 8> start{};
+    std::size_t got = 0;
+    while (got < start.size()) {
+        const std::ptrdiff_t read = io::Read(fd.get(), start.data() + got, start.size() - got);
+        if (read <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    return plant::KindOf(std::string_view(start.data(), got)) != plant::FileKind::Text;
 }
 
 Outcome RunCsv(const Stream& input, const Destination& output, const Options& options,

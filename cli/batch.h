@@ -69,6 +69,17 @@ struct Outcome {
 Outcome RunCsv(const Stream& input, const Destination& output, const Options& options,
                const NoticeHandler& notice, const WorkbookChoice& workbooks = {});
 
+// A list dropped on korvel-calc.exe in Explorer is worked out into a file beside it, named
+// after it: "<name>-korvel.xlsx" for a workbook, "<name>-korvel.csv" for CSV, its extension
+// (if any) left out. Never the list's own name: what follows the stem begins with '-' where
+// the list's extension begins with '.'.
+std::string DroppedOutput(const std::string& list, bool workbook);
+
+// Whether the run reads the file `path` as a workbook, told by its first bytes as RunCsv tells
+// it (a zip; or an OLE compound file, which the run then refuses as an encrypted workbook or an
+// old .xls), whatever its name. False for a file that cannot be read: the run says why.
+bool ReadsAsWorkbook(const std::string& path);
+
 // Writes all of `bytes` to `fd`, again after a signal; the errno of a failure, or 0. Each
 // platform's file of cli/io.h defines it.
 int WriteAll(int fd, std::string_view bytes);

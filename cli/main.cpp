@@ -19,7 +19,6 @@
 #include "cli/sheets.h"
 #include "plant/explain.h"
 #include "plant/plant_list.h"
-#include "plant/records.h"
 #include "plant/sheet.h"
 
 namespace {
@@ -145,9 +144,14 @@ bool NamesWorkbook(std::string_view path) {
                [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
 }
 
+// What a list's run tells a caller that reports it on its own, beyond the exit status.
+struct ListRun {
+    korvel::plant::Summary summary;
+    std::string sheet;  // the workbook's sheet that was read; empty for CSV
+};
+
 int RunCsvFile(const std::string& path, const std::string& outputPath, const std::string& sheet,
-               korvel::cli::Options options, Sheets* sheets,
-               korvel::plant::Summary* ran = nullptr) {
+               korvel::cli::Options options, Sheets* sheets, ListRun* ran = nullptr) {
     if (path.empty()) {
         return Fail("--csv: no file name was given (- reads standard input)");
     }
@@ -178,6 +182,9 @@ int RunCsvFile(const std::string& path, const std::string& outputPath, const std
             Say(korvel::cli::Describe(notice));
         },
         {.sheet = sheet, .write = workbookOut});
+    if (ran != nullptr) {
+        ran->sheet = outcome.sheet;
+    }
     if (outcome.error) {
         return Fail(*outcome.error);
     }
@@ -191,7 +198,7 @@ int RunCsvFile(const std::string& path, const std::string& outputPath, const std
     }
     const korvel::plant::Summary& summary = outcome.summary;
     if (ran != nullptr) {
-        *ran = summary;
+        ran->summary = summary;
     }
     if (summary.notedFields > 0) {
         Say(input.name + ": " + std::to_string(summary.notedFields) +
@@ -243,8 +250,8 @@ int RunSingle(const korvel::InputTexts& texts, bool explain, bool allNotes,
 constexpr std::string_view kAbout =
     "korvel-calc：Korvel 的命令行批量计算工具，计算带式输送机电滚（内装电机的滚筒）的驱动功率、"
     "转矩和圆周驱动力。\n"
-    "用法：把 CSV 设备清单拖放到 korvel-calc.exe 上，结果写入清单旁的“<名称>-korvel.csv”，"
-    "原清单不变；\n"
+    "用法：把 CSV 设备清单拖放到 korvel-calc.exe 上，结果写入清单旁的“<名称>-korvel.csv”；"
+    "拖放 .xlsx 工作簿则读取其第一张显示的工作表，结果写入“<名称>-korvel.xlsx”；原清单不变；\n"
     "或在命令提示符中运行，例如：\n"
     "  korvel-calc --csv 设备清单.csv -o 结果.csv\n"
     "  korvel-calc --width 800 --speed 1.6 --diameter 500 --length 50000 --capacity 200 "
@@ -254,7 +261,8 @@ constexpr std::string_view kAbout =
     "korvel-calc: the batch tool of Korvel, which works out the drive power, torque and force "
     "of a belt conveyor's motorised drive pulley.\n"
     "Usage: drop a CSV plant list onto korvel-calc.exe: the results go to "
-    "\"<name>-korvel.csv\" beside it, and the list stays as it is;\n"
+    "\"<name>-korvel.csv\" beside it; a workbook (.xlsx) is read from its first visible sheet "
+    "and the results go to \"<name>-korvel.xlsx\"; the list stays as it is;\n"
     "or run it in a command prompt, for example:\n"
     "  korvel-calc --csv plant-list.csv -o results.csv\n"
     "  korvel-calc --width 800 --speed 1.6 --diameter 500 --length 50000 --capacity 200 "
@@ -312,100 +320,44 @@ std::string ChineseHelp() {
         "退出状态：0 有结果（或清单每行均已计算）；1 给出提示而非结果（或有一行无法计算）；"
         "2 用法错误、输入有误或写入失败（未写出任何内容）。\n"
         "在 Windows 上，可把设备清单拖放到 korvel-calc.exe "
-        "上：结果写入清单旁的“<名称>-korvel.csv”。\n"
+        "上：结果写入清单旁的“<名称>-korvel.csv”，工作簿（.xlsx）则写入“<名称>-korvel.xlsx”。\n"
         "\n";
     return text;
 }
 
-// The outcomes of the rows of a list written by korvel-calc, counted from the file: the
-// column outcome of the first record that holds outcome, rule and message in a row.
-struct OutcomeCounts {
-    std::size_t results = 0;
-    std::size_t limits = 0;
-    std::size_t incomplete = 0;
-    std::size_t errors = 0;
-    std::size_t faults = 0;
-};
-
-OutcomeCounts CountOutcomes(const std::string& path, korvel::plant::Separator separator) {
-    OutcomeCounts counts;
-    const int fd = korvel::cli::io::OpenForReading(path);
-    if (fd < 0) {
-        return counts;
-    }
-    korvel::plant::Records records;
-    records.SetSeparator(separator == korvel::plant::Separator::Tab ? '\t' : ',');
-    std::optional<std::size_t> column;
-    std::vector<char> block(std::size_t{16} << 10);
-    for (bool more = true; more;) {
-        const std::ptrdiff_t got = korvel::cli::io::Read(fd, block.data(), block.size());
-        more = got > 0;
-        if (!more) {
-            records.End();
-        } else if (!records.Append(std::string_view(block.data(), static_cast<std::size_t>(got)))) {
-            break;
-        }
-        while (records.Next()) {
-            std::vector<std::string> fields;
-            for (std::string_view field; records.NextField(field);) {
-                fields.emplace_back(field);
-            }
-            if (!column) {
-                for (std::size_t i = 0; i + 2 < fields.size(); ++i) {
-                    if (fields[i] == "outcome" && fields[i + 1] == "rule" &&
-                        fields[i + 2] == "message") {
-                        column = i;
-                    }
-                }
-                continue;
-            }
-            const std::string_view outcome =
-                *column < fields.size() ? std::string_view(fields[*column]) : std::string_view();
-            std::size_t& count = outcome == "result"    ? counts.results
-                                 : outcome == "limit"   ? counts.limits
-                                 : outcome == "missing" ? counts.incomplete
-                                 : outcome == "error"   ? counts.errors
-                                                        : counts.faults;
-            ++count;
-        }
-    }
-    korvel::cli::io::Close(fd);
-    return counts;
-}
-
-// A list dropped on the program in Explorer: worked out into <name>-korvel.csv beside it
-// (never over the list itself), with a summary in Chinese and English.
+// A list dropped on the program in Explorer: worked out into <name>-korvel.csv beside it, or
+// <name>-korvel.xlsx for a workbook (never over the list itself; an earlier output of the
+// same name is replaced as -o replaces a file), with a summary in Chinese and English.
 int RunDropped(const std::string& list) {
-    const std::size_t folder = list.find_last_of("/\\:");
-    const std::size_t dot = list.rfind('.');
-    const std::string stem =
-        dot != std::string::npos && (folder == std::string::npos || dot > folder + 1)
-            ? list.substr(0, dot)
-            : list;
-    const std::string output = stem + "-korvel.csv";
+    const std::string output = korvel::cli::DroppedOutput(list, korvel::cli::ReadsAsWorkbook(list));
     WriteStandardOutput("设备清单 Plant list: " + list + "\n");
-    korvel::plant::Summary summary;
-    const int status = RunCsvFile(list, output, "", {}, nullptr, &summary);
+    ListRun ran;
+    const int status = RunCsvFile(list, output, "", {}, nullptr, &ran);
+    // A workbook may hold several sheets, and nothing in Explorer chooses one.
+    const std::string sheetLine =
+        ran.sheet.empty() ? std::string() : "工作表 Sheet: " + ran.sheet + "\n";
     if (status == kExitFailure) {
         WriteStandardOutput(
-            "\n未写出结果（原因见上）。 Nothing was written (the reason is above).\n");
+            "\n" + sheetLine +
+            "未写出结果（原因见上）。 Nothing was written (the reason is above).\n");
         return status;
     }
-    const OutcomeCounts counts = CountOutcomes(output, summary.separator);
+    const korvel::plant::Summary& summary = ran.summary;
     const auto n = [](std::size_t count) { return std::to_string(count); };
     // "1 row", "2 rows".
     const auto counted = [](std::size_t count, std::string_view one, std::string_view many) {
         return std::to_string(count) + " " + std::string(count == 1 ? one : many);
     };
-    WriteStandardOutput(
-        "\n结果已写入 " + output + "\n共 " + n(summary.rows) + " 行：结果 " + n(counts.results) +
-        " 行，限制 " + n(counts.limits) + " 行，参数不全 " + n(counts.incomplete) + " 行，错误 " +
-        n(counts.errors) + " 行，无法计算 " + n(counts.faults) + " 行。\n" + "Written to " +
-        output + "\n" + counted(summary.rows, "row", "rows") + ": " +
-        counted(counts.results, "result", "results") + ", " +
-        counted(counts.limits, "limit message", "limit messages") + ", " + n(counts.incomplete) +
-        " incomplete, " + counted(counts.errors, "error", "errors") + ", " +
-        counted(counts.faults, "fault", "faults") + ".\n");
+    WriteStandardOutput("\n" + sheetLine + "结果已写入 " + output + "\n共 " + n(summary.rows) +
+                        " 行：结果 " + n(summary.results) + " 行，限制 " + n(summary.limits) +
+                        " 行，参数不全 " + n(summary.incomplete) + " 行，错误 " +
+                        n(summary.errors) + " 行，无法计算 " + n(summary.faultyRows) + " 行。\n" +
+                        "Written to " + output + "\n" + counted(summary.rows, "row", "rows") +
+                        ": " + counted(summary.results, "result", "results") + ", " +
+                        counted(summary.limits, "limit message", "limit messages") + ", " +
+                        n(summary.incomplete) + " incomplete, " +
+                        counted(summary.errors, "error", "errors") + ", " +
+                        counted(summary.faultyRows, "fault", "faults") + ".\n");
     return status;
 }
 
@@ -422,7 +374,7 @@ int Run(const std::vector<std::string>& given) {
         "(or a CSV row not computed), 2 usage error, bad input or failed write (nothing "
         "written).\n"
         "On Windows, a plant list dropped onto korvel-calc.exe is worked out into "
-        "<name>-korvel.csv beside it.");
+        "<name>-korvel.csv beside it, a workbook (.xlsx) into <name>-korvel.xlsx.");
 
     // One option per field, named and described by the field table.
     std::array<std::string, korvel::kFields.size()> texts;

@@ -3,9 +3,15 @@
 // workbooks are made here, entry by entry, so that each test shows the very XML it is about;
 // tests/cli/workbook_cases.py reads those that spreadsheet programs write.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +19,8 @@
 
 #include "calc/calculation.h"
 #include "calc/inputs.h"
+#include "cli/batch.h"
+#include "cli/io.h"
 #include "cli/zlib_codec.h"
 #include "plant/plant_list.h"
 #include "plant/xlsx_read.h"
@@ -386,6 +394,125 @@ TEST(WorkbookWriter, TooManyRowsIsAFault) {
     EXPECT_FALSE(going);
     ASSERT_TRUE(writer.fault());
     EXPECT_NE(writer.fault()->find("more than 1048576 rows"), std::string::npos);
+}
+
+// A list dropped on korvel-calc.exe is worked out beside it, named after it and after what it
+// holds, whatever its extension says.
+TEST(DroppedList, NamedAfterTheListAndWhatItHolds) {
+    struct Case {
+        std::string list;
+        bool workbook;
+        std::string output;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"C:\\清单\\设备清单.xlsx", true, "C:\\清单\\设备清单-korvel.xlsx"},
+             {"C:\\清单\\设备清单.xlsx", false, "C:\\清单\\设备清单-korvel.csv"},
+             {"/home/a/list.tar.csv", true, "/home/a/list.tar-korvel.xlsx"},
+             // A dot in a folder's name, or one that begins the file's, is no extension.
+             {"D:\\plant.lists\\list", true, "D:\\plant.lists\\list-korvel.xlsx"},
+             {"D:\\x\\.csv", false, "D:\\x\\.csv-korvel.csv"},
+             {"/a.b/list", false, "/a.b/list-korvel.csv"},
+             {"C:list.xlsx", true, "C:list-korvel.xlsx"},
+             // Korvel's own output dropped again: a new file, never the list itself.
+             {"list-korvel.xlsx", true, "list-korvel-korvel.xlsx"},
+         }) {
+        EXPECT_EQ(cli::DroppedOutput(c.list, c.workbook), c.output) << c.list;
+    }
+}
+
+// A folder of its own for the files of one test, removed at its end.
+class DroppedFiles : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("korvel-dropped-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directory(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string Put(const std::string& name, std::string_view bytes) const {
+        const std::filesystem::path path = folder_ / name;
+        std::ofstream(path, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    static std::string Contents(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    // The list run as a dropped one is: into the file beside it, a workbook when it is named so.
+    static cli::Outcome RunDroppedList(const std::string& list, const std::string& output) {
+        return cli::RunCsv({cli::io::OpenForReading(list), "list", true}, {{}, output}, {}, {},
+                           {.sheet = "", .write = output.ends_with(".xlsx")});
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(DroppedFiles, AWorkbookIsToldByItsFirstBytes) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool workbook;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"saved-as.csv", Workbook({{"S", OneCell(R"(<c><v>1</v></c>)")}}), true},
+             {"an empty zip.csv", std::string("PK\x05\x06", 4) + std::string(18, '\0'), true},
+             {"encrypted.xlsx", Compound(u"EncryptedPackage"), true},
+             {"renamed.xlsx", "width,speed\n800,1.6\n", false},
+             {"short.xlsx", "PK\x03", false},
+             {"empty.xlsx", "", false},
+         }) {
+        EXPECT_EQ(cli::ReadsAsWorkbook(Put(c.name, c.bytes)), c.workbook) << c.name;
+    }
+    EXPECT_FALSE(cli::ReadsAsWorkbook((folder_ / "not there.xlsx").string()));
+}
+
+// A workbook, whatever its name, comes back as a workbook of the run's output; a damaged one
+// leaves an earlier output as it was, and a good one then replaces it.
+TEST_F(DroppedFiles, AWorkbookGivesAWorkbookBack) {
+    std::string input;
+    plant::WorkbookWriter writer(
+        [&](std::string_view bytes) {
+            input += bytes;
+            return true;
+        },
+        nullptr, "输送机",
+        [] {
+            return plant::WorkbookWriter::Layout{',', 1};
+        });
+    ASSERT_TRUE(writer.Write(kList));
+    ASSERT_TRUE(writer.Finish());
+    const std::string list = Put("清单.csv", input);
+    const std::string output = cli::DroppedOutput(list, cli::ReadsAsWorkbook(list));
+    EXPECT_EQ(output, (folder_ / "清单-korvel.xlsx").string());
+
+    Put("清单-korvel.xlsx", "an earlier output");
+    const std::string damaged = Put("damaged.csv", input.substr(0, input.size() - 100));
+    ASSERT_TRUE(cli::ReadsAsWorkbook(damaged));
+    const cli::Outcome failed = RunDroppedList(damaged, output);
+    EXPECT_TRUE(failed.error);
+    EXPECT_EQ(Contents(output), "an earlier output");
+
+    const cli::Outcome done = RunDroppedList(list, output);
+    ASSERT_FALSE(done.error) << cli::Describe(*done.error);
+    EXPECT_TRUE(done.fromWorkbook);
+    EXPECT_EQ(done.sheet, "输送机");
+    const Read read = ReadBytes(Contents(output));
+    ASSERT_FALSE(read.fault) << read.fault->message;
+    EXPECT_EQ(read.sheet, "输送机");
+    // The cells of the run's output on the sheet read, as the workbook writer gives them.
+    EXPECT_EQ(read.csv, ReadBytes(ComputeToWorkbook(ReadBytes(input).csv, true)).csv);
+    EXPECT_EQ(Contents(list), input);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"damaged.csv", "清单-korvel.xlsx", "清单.csv"}));
 }
 
 }  // namespace

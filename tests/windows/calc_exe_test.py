@@ -22,6 +22,7 @@ import subprocess
 import sys
 import threading
 import time
+import zipfile
 
 from same_digits import first_difference
 
@@ -81,6 +82,43 @@ def write_lists(work: str) -> None:
         handle.write(bytes(encrypted))
     with open(os.path.join(work, "every-gb18030-code.csv"), "wb") as handle:
         handle.write(every_gb18030_code(header))
+    write_sheets_workbook(os.path.join(WORKBOOKS, "plant-list.libreoffice.xlsx"),
+                          os.path.join(work, "sheets.xlsx"))
+
+
+def write_sheets_workbook(source: str, target: str) -> None:
+    """LibreOffice's workbook of the sample list with two more sheets around it: a hidden one
+    before it and a shown one after, the list's own sheet renamed 输送机. Korvel reads the
+    first shown sheet, the list."""
+    worksheet = ('<?xml version="1.0" encoding="UTF-8"?>\n<worksheet xmlns="http://schemas.'
+                 'openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1"><c r="A1" '
+                 't="inlineStr"><is><t>{}</t></is></c></row></sheetData></worksheet>')
+    relationship = ('<Relationship Id="{}" Type="http://schemas.openxmlformats.org/'
+                    'officeDocument/2006/relationships/worksheet" Target="worksheets/{}"/>')
+    override = ('<Override PartName="/xl/worksheets/{}" ContentType="application/vnd.'
+                'openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>')
+    extra = {"hidden.xml": ("rIdHidden", "说明：不是清单"), "after.xml": ("rIdAfter", "备注")}
+    with zipfile.ZipFile(source) as given, \
+            zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as made:
+        for entry in given.infolist():
+            data = given.read(entry.filename).decode("utf-8")
+            if entry.filename == "xl/workbook.xml":
+                old = '<sheet name="plant-list" sheetId="1" state="visible" r:id="rId2"/>'
+                assert old in data
+                data = data.replace(old, (
+                    '<sheet name="说明" sheetId="2" state="hidden" r:id="rIdHidden"/>'
+                    '<sheet name="输送机" sheetId="1" state="visible" r:id="rId2"/>'
+                    '<sheet name="备注" sheetId="3" r:id="rIdAfter"/>'))
+            elif entry.filename == "xl/_rels/workbook.xml.rels":
+                data = data.replace("</Relationships>", "".join(
+                    relationship.format(rid, name) for name, (rid, _) in extra.items())
+                    + "</Relationships>")
+            elif entry.filename == "[Content_Types].xml":
+                data = data.replace("</Types>", "".join(
+                    override.format(name) for name in extra) + "</Types>")
+            made.writestr(entry.filename, data)
+        for name, (_, text) in extra.items():
+            made.writestr("xl/worksheets/" + name, worksheet.format(text))
 
 
 def every_gb18030_code(header: bytes) -> bytes:
@@ -321,6 +359,16 @@ def count_outcomes(output: bytes) -> dict[str, int]:
     return counts
 
 
+def console_summary(counts: dict[str, int]) -> str:
+    """The English line of counts that korvel-calc.exe shows for a list dropped on it."""
+    def counted(key: str, one: str) -> str:
+        count = counts.get(key, 0)
+        return f"{count} {one}{'' if count == 1 else 's'}"
+    return (f"{counted('rows', 'row')}: {counted('result', 'result')}, "
+            f"{counted('limit', 'limit message')}, {counts.get('missing', 0)} incomplete, "
+            f"{counted('error', 'error')}, {counted('fault', 'fault')}.")
+
+
 def started_alone(launcher: list[str], arguments: list[str], work: str,
                   stdin: bytes = b"") -> tuple[subprocess.Popen, bytes, bytes, bool]:
     """Runs korvel-calc.exe in a console of its own; returns the process, what it wrote, and
@@ -376,19 +424,15 @@ def run_from_explorer(work: str, native: list[str], exe: list[str], launcher: li
     made = os.path.join(dropped, "设备清单-korvel.csv")
     want = run(native + ["--csv", CHINESE_NAME], work, None).stdout
     got = read(made) if os.path.exists(made) else b""
-    counts = count_outcomes(want)
-    def counted(key: str, one: str) -> str:
-        count = counts.get(key, 0)
-        return f"{count} {one}{'' if count == 1 else 's'}"
-    summary = (f"{counted('rows', 'row')}: {counted('result', 'result')}, "
-               f"{counted('limit', 'limit message')}, {counts.get('missing', 0)} incomplete, "
-               f"{counted('error', 'error')}, {counted('fault', 'fault')}.")
+    summary = console_summary(count_outcomes(want))
     check(got == want and read(os.path.join(dropped, CHINESE_NAME)) == original and
           summary.encode() in out and "结果已写入".encode() in out and waiting and
           process.returncode == 0,
           f"a list dropped on it: 设备清单-korvel.csv beside it as the native output, the list "
           f"unchanged, the summary ({summary}...) shown, a key awaited (waiting {waiting}, "
           f"status {process.returncode}, {out[-300:].decode('utf-8', 'replace')!r})")
+
+    run_dropped_workbooks(work, native, program, launcher)
 
     # Ctrl+C while -o writes: the launcher sends it into the program's console once the new
     # file beside the list has bytes; the handler deletes it, the list keeps its bytes.
@@ -418,6 +462,57 @@ def run_from_explorer(work: str, native: list[str], exe: list[str], launcher: li
           read(os.path.join(interrupted, "out.csv")) == b"kept\n",
           f"Ctrl+C while -o writes: no new file left, the list intact "
           f"({os.listdir(interrupted)}, {err[-200:]!r})")
+
+
+def run_dropped_workbooks(work: str, native: list[str], program: list[str],
+                          launcher: list[str]) -> None:
+    """Workbooks dropped on korvel-calc.exe: one of several sheets gives <name>-korvel.xlsx,
+    the bytes, the notes and the status that the native korvel-calc gives for --csv LIST -o
+    <name>-korvel.xlsx, over an earlier output of that name; a damaged one, a message and
+    nothing written."""
+    folder = os.path.join(work, "dropped-workbook")
+    os.makedirs(folder)
+    listed = os.path.join(folder, "设备清单.xlsx")
+    made = os.path.join(folder, "设备清单-korvel.xlsx")
+    shutil.copyfile(os.path.join(work, "sheets.xlsx"), listed)
+    original = read(listed)
+    want = run(native + ["--csv", listed, "-o", made], work, None)
+    want_bytes = read(made)
+    with zipfile.ZipFile(made) as written:
+        sheet = written.read("xl/worksheets/sheet1.xml")
+    counts = count_outcomes(run(native + ["--csv", listed], work, None).stdout)
+    with open(made, "wb") as handle:
+        handle.write(b"an earlier output\n")
+
+    process, out, err, waiting = started_alone(launcher, program + [listed], work)
+    got = read(made) if os.path.exists(made) else b""
+    summary = console_summary(counts).encode()
+    check(got == want_bytes and b"outcome" in sheet and b"C-01" in sheet and
+          read(listed) == original and err == want.stderr and
+          process.returncode == want.returncode and waiting and
+          sorted(os.listdir(folder)) == ["设备清单-korvel.xlsx", "设备清单.xlsx"],
+          f"a workbook dropped on it: 设备清单-korvel.xlsx the bytes of the native -o "
+          f"设备清单-korvel.xlsx ({len(got)} and {len(want_bytes)} bytes), over the earlier "
+          f"one, the same notes, the list unchanged (status {process.returncode}, native "
+          f"{want.returncode}, {sorted(os.listdir(folder))}, {err[-300:]!r})")
+    text = out.decode("utf-8", "replace")
+    check("工作表 Sheet: 输送机\n结果已写入 " + made in text and summary in out and
+          b"3 sheets" in err and b"not carried over" in err,
+          f"a workbook dropped on it: the console names the sheet read of three and counts "
+          f"the rows ({summary!r}; {text[-400:]!r})")
+
+    damaged = os.path.join(work, "dropped-damaged")
+    os.makedirs(damaged)
+    listed = os.path.join(damaged, "损坏.xlsx")
+    shutil.copyfile(os.path.join(work, "cut.xlsx"), listed)
+    want = run(native + ["--csv", listed, "-o", os.path.join(damaged, "损坏-korvel.xlsx")],
+               work, None)
+    process, out, err, waiting = started_alone(launcher, program + [listed], work)
+    check(want.returncode == 2 and err == want.stderr and process.returncode == 2 and
+          "Nothing was written".encode() in out and "未写出结果".encode() in out and waiting and
+          os.listdir(damaged) == ["损坏.xlsx"],
+          f"a damaged workbook dropped on it: the native message ({err!r}), nothing written "
+          f"({os.listdir(damaged)}, status {process.returncode})")
 
 
 if __name__ == "__main__":
