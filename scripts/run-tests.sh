@@ -5,10 +5,10 @@
 # Usage: run-tests.sh [SUITE...]
 #
 # The machine is the limit: two cores, and every step of the run keeps at least one busy. So
-# two suites run at a time, and only the packages that the builds need are installed before
-# they start; those that only tests need (the test tools, the window's faces, wine, chromium,
-# the cross compilers: most of a fresh machine's installation, which keeps one core busy
-# unpacking) are installed while the first two suites compile. The page's and the
+# two suites run at a time, and only the packages that every build needs are installed before
+# the first starts; the rest (the sanitizers' runtime, Qt, the test tools, the window's faces,
+# wine, chromium, the cross compilers: most of a fresh machine's installation, which keeps one
+# core busy unpacking) come while suites compile, each suite starting once its own are in. The page's and the
 # Windows tests compare with the default build's korvel-calc, so they start once the default
 # suite has ended. Each suite writes to a log of its own, shown whole as soon as it ends; the
 # last line says how each went. Every suite runs, whatever another gave, so one failure does
@@ -35,31 +35,59 @@ logs=build/test-logs
 mkdir -p "$logs"
 rm -f "$logs"/*
 
-# The packages that the builds need now; the rest while the first suites compile, one
-# installation after another (apt takes one at a time): first what the tests need (the
-# window's plugins and faces, the test tools), then those of Windows, the page and LibreOffice,
-# in the order those suites start, so each starts as soon as its own packages are in. The suites' own
-# make targets install nothing, and the first suites' tests wait for their packages on a lock
-# that the first installation holds until it ends (KORVEL_PACKAGES_LOCK, read by the Makefile).
-echo "=== packages for the builds"
-bash scripts/install-deps.sh build qt sanitize || exit 1
+# Only the packages that every build needs are installed before the first suite starts; the
+# rest come in the background, one installation after another (apt takes one at a time), each
+# as early as a suite can use it. The sanitizers' runtime comes first: the fuzz build needs
+# nothing more, so it compiles while Qt is unpacked (on a fresh machine that took a minute and
+# a half, with one core idle, when every build waited for it). Then Qt, which the default and
+# sanitizer builds need; then what the tests need (the window's plugins and faces, the test
+# tools); then the packages of Windows, the page and LibreOffice, in the order those suites
+# start. The suites' own make targets install nothing, and the default and sanitizer suites'
+# tests wait for their packages on a lock that the tests' installation holds until it ends
+# (KORVEL_PACKAGES_LOCK, read by the Makefile).
+echo "=== packages for every build"
+bash scripts/install-deps.sh build || exit 1
 export KORVEL_DEPS_INSTALLED=1
 KORVEL_PACKAGES_LOCK=$PWD/$logs/packages.lock
 export KORVEL_PACKAGES_LOCK
-installs=(packages-tests)
-declare -A install_groups=([packages-tests]="run test") install_names=([packages-tests]="the tests")
+# Taken now, before any suite starts, and handed to the tests' installation.
+exec 8>"$KORVEL_PACKAGES_LOCK"
+flock 8
+
+wanted() {
+  local suite
+  for suite in "$@"; do
+    [[ " ${order[*]} " == *" $suite "* ]] && return 0
+  done
+  return 1
+}
+installs=()
+declare -A install_groups=() install_names=()
+queue() {
+  installs+=("packages-$1")
+  install_groups[packages-$1]=$2
+  install_names[packages-$1]=$3
+}
+wanted asan fuzz && queue sanitize sanitize "the sanitizer and fuzz builds"
+if wanted default asan web windows libreoffice; then
+  queue qt qt "the window's build"
+  queue tests "run test" "the tests"
+fi
+needs[default]="packages-qt"
+needs[asan]="packages-sanitize packages-qt"
+needs[fuzz]="packages-sanitize"
+# The page's, the Windows and LibreOffice's suites compare with the default build's korvel-calc.
 for suite in "${start_order[@]}"; do
   case $suite in
     web | windows | libreoffice)
-      installs+=("packages-$suite")
-      install_groups[packages-$suite]=$suite
-      needs[$suite]="default packages-$suite"
+      needs[$suite]="default packages-qt packages-$suite"
       ;;
   esac
 done
-install_names[packages-web]="the page"
-install_names[packages-windows]="Windows"
-install_names[packages-libreoffice]="LibreOffice"
+for suite in windows web libreoffice; do
+  wanted $suite && queue $suite $suite "$(
+    case $suite in web) echo "the page" ;; windows) echo Windows ;; *) echo LibreOffice ;; esac)"
+done
 
 # Two builds side by side: each compiles as many files at once as there are cores (ninja's own
 # choice, two more than that, would have twice as many compilers as cores on top of each other).
@@ -70,6 +98,10 @@ export CMAKE_BUILD_PARALLEL_LEVEL
 # yet lets the next one in the order go first. The installations take no place: unpacking
 # them is one process, the compilers' leftovers are enough for it.
 declare -A state=() took=() started=() by_pid=()
+# An installation not yet started is waited for as one that runs.
+for name in "${installs[@]}"; do
+  state[$name]=pending
+done
 pending=()
 for suite in "${start_order[@]}"; do
   state[$suite]=pending
@@ -89,29 +121,36 @@ start() {
   state[$suite]=running
   started[$suite]=$SECONDS
   echo "=== make test-$suite: started at $SECONDS s"
-  make --no-print-directory "test-$suite" >"$logs/$suite.log" 2>&1 &
+  # Not handed the packages lock, which it may wait for.
+  make --no-print-directory "test-$suite" >"$logs/$suite.log" 2>&1 8>&- &
   by_pid[$!]=$suite
 }
 
-# The next installation in the queue. The first one is handed the lock (taken here, before
-# any suite starts) and keeps it until it ends, whatever happened; apt and what it starts do not
-# get it, so nothing that apt leaves running can hold it.
+# The next installation in the queue. The tests' one is handed the lock and keeps it until it
+# ends, whatever happened; apt and what it starts do not get it, so nothing that apt leaves
+# running can hold it.
 next_install=0
 start_install() {
-  ((next_install < ${#installs[@]})) || return 0
+  if ((next_install >= ${#installs[@]})); then
+    exec 8>&-
+    return 0
+  fi
   local name=${installs[$next_install]}
   next_install=$((next_install + 1))
   state[$name]=running
   started[$name]=$SECONDS
   echo "=== packages for ${install_names[$name]}: started at $SECONDS s"
   if [[ $name == packages-tests ]]; then
-    exec 8>"$KORVEL_PACKAGES_LOCK"
-    flock 8
-    (bash scripts/install-deps.sh ${install_groups[$name]} 8>&-) >"$logs/$name.log" 2>&1 &
+    # The subshell keeps the lock while the installation runs; a command after it stops bash
+    # from running the installation in the subshell's stead, which would let the lock go at once.
+    (
+      bash scripts/install-deps.sh ${install_groups[$name]} 8>&-
+      exit $?
+    ) >"$logs/$name.log" 2>&1 &
     by_pid[$!]=$name
     exec 8>&-
   else
-    bash scripts/install-deps.sh ${install_groups[$name]} >"$logs/$name.log" 2>&1 &
+    bash scripts/install-deps.sh ${install_groups[$name]} 8>&- >"$logs/$name.log" 2>&1 &
     by_pid[$!]=$name
   fi
 }
