@@ -108,6 +108,27 @@ std::optional<int> ScaleOf(const FieldRecord& field, std::string_view unit) {
     return std::nullopt;
 }
 
+struct NormalBase {
+    const FieldRecord* field;
+    std::string name;  // as compared: Normalised
+};
+
+// Every field's names, captions and synonyms as compared, in the order they are tried, worked
+// out once: a header is read name by name against all of them, and doing it again for each
+// name was most of the time of the plant-list fuzz run in make test (its time goal).
+const std::vector<NormalBase>& NormalBases() {
+    static const std::vector<NormalBase> bases = [] {
+        std::vector<NormalBase> list;
+        for (const FieldRecord& field : kFields) {
+            for (const std::string_view base : BaseNameList(field)) {
+                list.push_back({&field, Normalised(base)});
+            }
+        }
+        return list;
+    }();
+    return bases;
+}
+
 }  // namespace
 
 std::string BaseNames(const FieldRecord& field) {
@@ -125,38 +146,35 @@ std::string AcceptedUnits(const FieldRecord& field) {
 
 ColumnName ReadColumnName(std::string_view name) {
     const std::string normal = Normalised(name);
-    for (const FieldRecord& field : kFields) {
-        for (const std::string_view base : BaseNameList(field)) {
-            const std::string normalBase = Normalised(base);
-            if (!std::string_view(normal).starts_with(normalBase)) {
-                continue;
-            }
-            const std::string_view rest = std::string_view(normal).substr(normalBase.size());
-            std::string unit;
-            if (rest.empty()) {
-                // no unit: the one the window types
-            } else if ((rest.front() == '(' && rest.back() == ')') ||
-                       (rest.front() == '[' && rest.back() == ']')) {
-                if (rest.size() < 2) {
-                    continue;
-                }
-                unit = UnitText(rest.substr(1, rest.size() - 2));
-            } else if (rest.front() == '/' || rest.front() == '_') {
-                unit = UnitText(rest.substr(1));
-                if (!IsKnownUnit(unit)) {
-                    continue;  // "length_note": a column of the user's own
-                }
-            } else {
-                continue;
-            }
-            if (const std::optional<int> scale = ScaleOf(field, unit)) {
-                return {ColumnName::Kind::Input, &field, *scale, {}};
-            }
-            return {ColumnName::Kind::BadUnit, &field, 0,
-                    "the column \"" + Shown(name) + "\" gives " + std::string(field.name) + " in " +
-                        Shown(unit) + ", which it does not take: its unit is " +
-                        AcceptedUnits(field)};
+    for (const auto& [fieldPointer, normalBase] : NormalBases()) {
+        const FieldRecord& field = *fieldPointer;
+        if (!std::string_view(normal).starts_with(normalBase)) {
+            continue;
         }
+        const std::string_view rest = std::string_view(normal).substr(normalBase.size());
+        std::string unit;
+        if (rest.empty()) {
+            // no unit: the one the window types
+        } else if ((rest.front() == '(' && rest.back() == ')') ||
+                   (rest.front() == '[' && rest.back() == ']')) {
+            if (rest.size() < 2) {
+                continue;
+            }
+            unit = UnitText(rest.substr(1, rest.size() - 2));
+        } else if (rest.front() == '/' || rest.front() == '_') {
+            unit = UnitText(rest.substr(1));
+            if (!IsKnownUnit(unit)) {
+                continue;  // "length_note": a column of the user's own
+            }
+        } else {
+            continue;
+        }
+        if (const std::optional<int> scale = ScaleOf(field, unit)) {
+            return {ColumnName::Kind::Input, &field, *scale, {}};
+        }
+        return {ColumnName::Kind::BadUnit, &field, 0,
+                "the column \"" + Shown(name) + "\" gives " + std::string(field.name) + " in " +
+                    Shown(unit) + ", which it does not take: its unit is " + AcceptedUnits(field)};
     }
     return {};
 }

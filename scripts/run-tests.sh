@@ -173,22 +173,25 @@ finish() {
 
 start_install
 
+# The fuzz suite takes no place either: it starts alone, while Qt is unpacked and nothing else
+# can build, and what is left of it when the default and sanitizer suites start is mostly one
+# process; taking a place, it kept the sanitizer suite waiting for it.
+takes_place() { [[ $1 != packages-* && $1 != fuzz ]]; }
 running=0
 while ((${#by_pid[@]} > 0 || ${#pending[@]} > 0)); do
-  if ((running < 2)); then
-    for i in "${!pending[@]}"; do
-      if startable "${pending[$i]}"; then
-        start "${pending[$i]}"
-        unset "pending[$i]"
-        pending=("${pending[@]}")
-        running=$((running + 1))
-        continue 2
-      fi
-    done
-  fi
+  for i in "${!pending[@]}"; do
+    suite=${pending[$i]}
+    if startable "$suite" && { ! takes_place "$suite" || ((running < 2)); }; then
+      start "$suite"
+      unset "pending[$i]"
+      pending=("${pending[@]}")
+      ! takes_place "$suite" || running=$((running + 1))
+      continue 2
+    fi
+  done
   wait -n -p pid
   status=$?
-  [[ ${by_pid[$pid]} == packages-* ]] || running=$((running - 1))
+  ! takes_place "${by_pid[$pid]}" || running=$((running - 1))
   finish "$pid" "$status"
 done
 
