@@ -143,11 +143,12 @@ globalThis.KorvelCalculator = class KorvelCalculator {
         return ['text', 'zip', 'compound'][e.korvel_workbook_kind(bytes.length)];
     }
 
-    // A workbook (a Blob) read as korvel-calc reads one: its first worksheet that is shown,
-    // as CSV text handed to onCsv(bytes) piece by piece (false from it stops the reading).
-    // The module asks for bytes of the file and for each entry's data, which the browser's
-    // DecompressionStream inflates. Returns {fault: why it stopped, or '', sheet: its name}.
-    async readWorkbook(file, onCsv) {
+    // A workbook (a Blob) read as korvel-calc reads one: the worksheet named `sheet`, or its
+    // first that is shown, as CSV text handed to onCsv(bytes) piece by piece (false from it
+    // stops the reading). The module asks for bytes of the file and for each entry's data,
+    // which the browser's DecompressionStream inflates. Returns {fault: why it stopped, or '',
+    // sheet: its name, sheets: [{name, hidden}], the workbook's worksheets in its order}.
+    async readWorkbook(file, onCsv, sheet = '') {
         const e = this.exports;
         const give = (bytes) => {
             const pointer = e.korvel_workbook_input(bytes.length);
@@ -163,7 +164,8 @@ globalThis.KorvelCalculator = class KorvelCalculator {
             }
             return going;
         };
-        e.korvel_workbook_start(file.size);
+        give(this.encoder.encode(sheet));
+        e.korvel_workbook_start(file.size, sheet === '' ? 0 : 1);
         for (let kind = e.korvel_workbook_next(); kind < 2 && going;
             kind = e.korvel_workbook_next()) {
             const offset = e.korvel_workbook_offset();
@@ -206,8 +208,14 @@ globalThis.KorvelCalculator = class KorvelCalculator {
         takeCsv();
         const faultSize = e.korvel_workbook_fault();
         const fault = faultSize > 0 ? this.text(e.korvel_workbook_text(), faultSize) : '';
-        const sheetSize = e.korvel_workbook_sheet();
-        return {fault, sheet: sheetSize > 0 ? this.text(e.korvel_workbook_text(), sheetSize) : ''};
+        // A name's size first: asking for it puts the name where korvel_workbook_text points.
+        const named = (size) => this.text(e.korvel_workbook_text(), size);
+        const read = named(e.korvel_workbook_sheet());
+        const sheets = Array.from({length: e.korvel_workbook_sheet_count()}, (_, i) => ({
+            name: named(e.korvel_workbook_sheet_name(i)),
+            hidden: e.korvel_workbook_sheet_hidden(i) === 1,
+        }));
+        return {fault, sheet: read, sheets};
     }
 
     // A plant list's CSV output (a Blob) as a workbook, as korvel-calc -o FILE.xlsx writes it,

@@ -10,6 +10,8 @@
     const section = byId('plant');
     const fileInput = byId('plant-file');
     const explain = byId('plant-explain');
+    const sheetLine = byId('plant-sheet-line');
+    const sheetChoice = byId('plant-sheet');
     const progressLine = byId('plant-progress-line');
     const progress = byId('plant-progress');
     const status = byId('plant-status');
@@ -354,15 +356,19 @@
     };
 
     let generation = 0;  // a new list stops the run of the one before
+    let listFile = null;  // the list read last, read again on another of its sheets
     let saved = null;  // {blob, name} of the last complete output
     let savedUrl = null;
 
-    // Reads a list; a file the browser cannot read (changed or removed meanwhile, or an output
-    // too large to read back) ends with its reason, never with the page stuck at "reading".
-    async function readList(file) {
+    // Reads a list (a workbook's sheet of that name, else its first shown); a file the browser
+    // cannot read (changed or removed meanwhile, or an output too large to read back) ends with
+    // its reason, never with the page stuck at "reading".
+    async function readList(file, sheet = '') {
         const mine = generation + 1;
+        listFile = file;
+        sheetLine.hidden ||= sheet === '';
         try {
-            await readListOrThrow(file);
+            await readListOrThrow(file, sheet);
         } catch (error) {
             if (mine !== generation) {
                 return;
@@ -376,7 +382,17 @@
         }
     }
 
-    async function readListOrThrow(file) {
+    // A workbook of several worksheets offers them all, in its order, hidden ones marked (as
+    // korvel-calc --sheet reads any of them by name), the one read chosen.
+    function offerSheets({sheets, sheet}) {
+        sheetChoice.replaceChildren(...sheets.map(({name, hidden}) =>
+            new Option(hidden ? `${name}（隐藏 / hidden）` : name, name)));
+        sheetChoice.selectedIndex = sheets.findIndex(({name}) => name === sheet);
+        sheetLine.hidden = sheets.length < 2;
+    }
+    sheetChoice.addEventListener('change', () => readList(listFile, sheetChoice.value));
+
+    async function readListOrThrow(file, sheet) {
         const mine = ++generation;
         saved = null;
         saveLine.hidden = true;
@@ -431,10 +447,11 @@
                 going = mine === generation && run.feed(csv);
                 take();
                 return going;
-            });
+            }, sheet);
             if (mine !== generation) {
                 return;
             }
+            offerSheets(workbook);
             if (workbook.fault !== '') {
                 progressLine.hidden = true;
                 status.textContent = `${file.name}：${workbook.fault}`;
