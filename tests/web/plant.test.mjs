@@ -502,6 +502,36 @@ describe('workbooks in the page', () => {
         }
     });
 
+    // Another sheet chosen while one is still being read: the reading before ends, and the
+    // list shown and saved is the last sheet chosen, whole.
+    test('a sheet chosen while another is read gives the one chosen last', async () => {
+        const { page } = current;
+        const work = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-workbooks-'));
+        try {
+            spawnSync('python3', [path.join(ROOT, 'tests', 'web', 'generate_rows.py'), work,
+                '10000']);
+            const file = path.join(work, 'long.xlsx');
+            const made = spawnSync('python3', [path.join(ROOT, 'tests', 'web',
+                'workbook_of_sheets.py'), file, `short=${path.join(DATA, 'examples.csv')}`,
+                `long=${path.join(work, 'rows.csv')}`]);
+            assert.equal(made.status, 0, made.stderr.toString());
+            assert.equal((await open(page, file)).stopped, false);
+            await page.selectOption('#plant-sheet', 'long');
+            await page.selectOption('#plant-sheet', 'short');
+            const got = await ended(page);
+            assert.equal(got.stopped, false, got.status);
+            assert.match(await page.textContent('#plant-status'), /^long\.xlsx：17 行/);
+            const saved = path.join(work, 'page.xlsx');
+            fs.writeFileSync(saved, got.output);
+            const mine = path.join(work, 'korvel-calc.xlsx');
+            spawnSync(CALC, ['--csv', file, '--sheet', 'short', '-o', mine]);
+            assert.equal(cellsOf(saved), cellsOf(mine));
+            assert.equal(await page.inputValue('#plant-sheet'), 'short');
+        } finally {
+            fs.rmSync(work, { recursive: true, force: true });
+        }
+    });
+
     test('a damaged or encrypted workbook stops with its reason', async () => {
         const { page } = current;
         const work = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-workbooks-'));
