@@ -1,6 +1,8 @@
 #include "plant/gb18030.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "plant/gb18030_table.h"
 #include "plant/utf8.h"
@@ -12,7 +14,7 @@ using gb18030::kBmpPointers;
 using gb18030::kFourByteRanges;
 using gb18030::kSupplementaryPointer;
 using gb18030::kTrailCount;
-using gb18030::kTwoBytes;
+using gb18030::kTwoByteSteps;
 
 // The last pointer of U+10FFFF.
 constexpr std::uint32_t kLastPointer = kSupplementaryPointer + 0x10FFFF - 0x10000;
@@ -34,7 +36,9 @@ constexpr bool RangesInOrder() {
            kFourByteRanges.back().code + (kBmpPointers - kFourByteRanges.back().pointer) <= 0x10000;
 }
 constexpr bool NoSurrogates() {
-    for (const std::uint16_t code : kTwoBytes) {
+    std::uint16_t code = 0;
+    for (const std::uint16_t step : kTwoByteSteps) {
+        code = static_cast<std::uint16_t>(code + step);
         if (code >= 0xD800 && code <= 0xDFFF) {
             return false;
         }
@@ -50,7 +54,7 @@ constexpr bool NoSurrogates() {
     }
     return true;
 }
-static_assert(kTwoBytes.size() == (0xFE - 0x81 + 1) * kTrailCount, "126 leads by 190 trails");
+static_assert(kTwoByteSteps.size() == (0xFE - 0x81 + 1) * kTrailCount, "126 leads by 190 trails");
 static_assert(kTrailCount == (0x7E - 0x40 + 1) + (0xFE - 0x80 + 1), "trails skip 0x7F only");
 static_assert(RangesInOrder(), "four-byte ranges in order, from pointer 0, below U+10000");
 static_assert(NoSurrogates(), "no code decodes to half of a UTF-16 pair");
@@ -61,6 +65,26 @@ constexpr bool IsLead(unsigned char b) {
 }
 constexpr bool IsDigit(unsigned char b) {
     return b >= 0x30 && b <= 0x39;
+}
+
+// The two-byte codes, from the table's steps (which it keeps so that it compresses well).
+// Not constexpr: summed at build time, the whole table would be back in the program.
+using TwoByteCodes = std::array<std::uint16_t, kTwoByteSteps.size()>;
+TwoByteCodes SumSteps() {
+    TwoByteCodes codes{};
+    std::uint16_t code = 0;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        code = static_cast<std::uint16_t>(code + kTwoByteSteps[i]);
+        codes[i] = code;
+    }
+    return codes;
+}
+
+// The code point of the two-byte code at `index`; 0 for none. The sums are made once, at
+// first use.
+std::uint16_t TwoByteCode(std::size_t index) {
+    static const TwoByteCodes codes = SumSteps();
+    return codes[index];
 }
 
 // The code point of a four-byte code's pointer; 0 for none.
@@ -120,7 +144,7 @@ Gb18030Character ReadGb18030(std::string_view bytes) {
     }
     const std::size_t index =
         static_cast<std::size_t>(b1 - 0x81) * kTrailCount + (b2 - (b2 < 0x7FU ? 0x40U : 0x41U));
-    const std::uint32_t code = kTwoBytes[index];
+    const std::uint32_t code = TwoByteCode(index);
     return code == 0 ? Gb18030Character{} : Gb18030Character{.code = code, .length = 2};
 }
 

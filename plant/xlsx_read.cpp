@@ -439,6 +439,7 @@ class WorkbookReader::State final : public xml::Handler {
 
     std::optional<Report> fault_;
     std::string sheetName_;
+    std::vector<Worksheet> worksheets_;
 
     // The sheet's XML.
     bool Open(std::string_view name, const std::vector<xml::Attribute>& attributes,
@@ -793,10 +794,12 @@ void WorkbookReader::State::ChooseSheet() {
         return r != nullptr && r->type.ends_with("/worksheet");
     };
     const Sheet* chosen = nullptr;
-    std::size_t worksheets = 0;
     for (const Sheet& sheet : workbook_.sheets) {
-        worksheets += isWorksheet(sheet) ? 1U : 0U;
-        if (chosen != nullptr || !isWorksheet(sheet)) {
+        if (!isWorksheet(sheet)) {
+            continue;
+        }
+        worksheets_.push_back({sheet.name, sheet.hidden});
+        if (chosen != nullptr) {
             continue;
         }
         if (wanted_.empty() ? !sheet.hidden : sheet.name == wanted_) {
@@ -809,20 +812,19 @@ void WorkbookReader::State::ChooseSheet() {
             return;
         }
         std::string names;
-        for (const Sheet& sheet : workbook_.sheets) {
-            if (isWorksheet(sheet)) {
-                names += names.empty() ? "\"" : ", \"";
-                names += sheet.name + "\"";
-            }
+        for (const Worksheet& sheet : worksheets_) {
+            names += names.empty() ? "\"" : ", \"";
+            names += sheet.name + "\"";
         }
         Fail(0, "no sheet named \"" + wanted_ + "\" in the workbook (its sheets: " + names + ")");
         return;
     }
     sheetName_ = chosen->name;
-    if (wanted_.empty() && worksheets > 1 && notices_) {
-        notices_(NoticeKind::FieldNote, {0, "the workbook has " + std::to_string(worksheets) +
-                                                " sheets: reading the first, \"" + sheetName_ +
-                                                "\" (--sheet NAME reads another)"});
+    if (wanted_.empty() && worksheets_.size() > 1 && notices_) {
+        notices_(NoticeKind::FieldNote,
+                 {0, "the workbook has " + std::to_string(worksheets_.size()) +
+                         " sheets: reading the first, \"" + sheetName_ +
+                         "\" (--sheet NAME reads another)"});
     }
     sheetPart_ = PartName("xl/", relationship(chosen->id)->target);
     for (const Relationship& r : relationships_.relationships) {
@@ -1116,6 +1118,10 @@ const std::optional<Report>& WorkbookReader::fault() const {
 
 const std::string& WorkbookReader::sheetName() const {
     return state_->sheetName_;
+}
+
+const std::vector<Worksheet>& WorkbookReader::worksheets() const {
+    return state_->worksheets_;
 }
 
 bool ReadWorkbook(WorkbookReader& reader,

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plant/plant_list.h"
 #include "plant/zip.h"
@@ -39,6 +40,12 @@ enum class FileKind {
 };
 // From the first 8 bytes (fewer when the file is shorter).
 FileKind KindOf(std::string_view start);
+
+// A worksheet of a workbook, as its workbook lists it.
+struct Worksheet {
+    std::string name;
+    bool hidden = false;  // hidden (or very hidden) in the spreadsheet
+};
 
 class WorkbookReader {
   public:
@@ -73,6 +80,9 @@ class WorkbookReader {
     const std::optional<Report>& fault() const;
     // The sheet read (once it is known).
     const std::string& sheetName() const;
+    // The workbook's worksheets in its order, hidden ones too, each of which `sheet` may name
+    // (once the workbook's list of them has been read; empty before, or when it could not be).
+    const std::vector<Worksheet>& worksheets() const;
 
   private:
     class State;

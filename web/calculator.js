@@ -20,6 +20,7 @@ globalThis.KorvelCalculator = class KorvelCalculator {
         this.exports = exports;
         this.encoder = new TextEncoder();
         this.decoder = new TextDecoder();
+        this.workbookReads = 0;
         // The calculation's field names (width, speed, ...), in its table's order.
         this.fields = Array.from({length: exports.korvel_field_count()}, (_, field) =>
             this.text(exports.korvel_field_name(field), exports.korvel_field_name_size(field)));
@@ -143,12 +144,16 @@ globalThis.KorvelCalculator = class KorvelCalculator {
         return ['text', 'zip', 'compound'][e.korvel_workbook_kind(bytes.length)];
     }
 
-    // A workbook (a Blob) read as korvel-calc reads one: its first worksheet that is shown,
-    // as CSV text handed to onCsv(bytes) piece by piece (false from it stops the reading).
-    // The module asks for bytes of the file and for each entry's data, which the browser's
-    // DecompressionStream inflates. Returns {fault: why it stopped, or '', sheet: its name}.
-    async readWorkbook(file, onCsv) {
+    // A workbook (a Blob) read as korvel-calc reads one: the worksheet named `sheet`, or its
+    // first that is shown, as CSV text handed to onCsv(bytes) piece by piece (false from it
+    // stops the reading). The module asks for bytes of the file and for each entry's data,
+    // which the browser's DecompressionStream inflates. Returns {fault: why it stopped, or '',
+    // sheet: its name, sheets: [{name, hidden}], the workbook's worksheets in its order}.
+    // The module reads one workbook at a time: a reading started meanwhile ends this one.
+    async readWorkbook(file, onCsv, sheet = '') {
         const e = this.exports;
+        const mine = ++this.workbookReads;
+        const superseded = {fault: 'another workbook is being read', sheet: '', sheets: []};
         const give = (bytes) => {
             const pointer = e.korvel_workbook_input(bytes.length);
             new Uint8Array(e.memory.buffer, pointer, bytes.length).set(bytes);
@@ -163,13 +168,18 @@ globalThis.KorvelCalculator = class KorvelCalculator {
             }
             return going;
         };
-        e.korvel_workbook_start(file.size);
+        give(this.encoder.encode(sheet));
+        e.korvel_workbook_start(file.size, sheet === '' ? 0 : 1);
         for (let kind = e.korvel_workbook_next(); kind < 2 && going;
             kind = e.korvel_workbook_next()) {
             const offset = e.korvel_workbook_offset();
             const slice = file.slice(offset, offset + e.korvel_workbook_size());
             if (kind === 0) {
-                give(new Uint8Array(await slice.arrayBuffer()));
+                const bytes = new Uint8Array(await slice.arrayBuffer());
+                if (mine !== this.workbookReads) {
+                    return superseded;
+                }
+                give(bytes);
                 e.korvel_workbook_give();
                 continue;
             }
@@ -181,6 +191,10 @@ globalThis.KorvelCalculator = class KorvelCalculator {
             try {
                 for (;;) {
                     const {done, value} = await reader.read();
+                    if (mine !== this.workbookReads) {
+                        reader.cancel().catch(() => {});
+                        return superseded;
+                    }
                     if (done) {
                         e.korvel_workbook_end_entry();
                         break;
@@ -198,6 +212,9 @@ globalThis.KorvelCalculator = class KorvelCalculator {
                     }
                 }
             } catch (error) {
+                if (mine !== this.workbookReads) {
+                    return superseded;
+                }
                 give(this.encoder.encode(`compressed data damaged (${error.message})`));
                 e.korvel_workbook_damaged();
             }
@@ -206,20 +223,35 @@ globalThis.KorvelCalculator = class KorvelCalculator {
         takeCsv();
         const faultSize = e.korvel_workbook_fault();
         const fault = faultSize > 0 ? this.text(e.korvel_workbook_text(), faultSize) : '';
-        const sheetSize = e.korvel_workbook_sheet();
-        return {fault, sheet: sheetSize > 0 ? this.text(e.korvel_workbook_text(), sheetSize) : ''};
+        // A name's size first: asking for it puts the name where korvel_workbook_text points.
+        const named = (size) => this.text(e.korvel_workbook_text(), size);
+        const read = this.workbookSheet();
+        const sheets = Array.from({length: e.korvel_workbook_sheet_count()}, (_, i) => ({
+            name: named(e.korvel_workbook_sheet_name(i)),
+            hidden: e.korvel_workbook_sheet_hidden(i) === 1,
+        }));
+        return {fault, sheet: read, sheets};
     }
 
-    // A plant list's CSV output (a Blob) as a workbook, as korvel-calc -o FILE.xlsx writes it,
-    // with its entries in stored deflate blocks. Returns {blob} or {fault}.
-    async writeWorkbook(csv, {tab = false, titleRows = 0, sheet = ''} = {}) {
+    // The name of the sheet the workbook read last reads, once it is known ('' before).
+    workbookSheet() {
+        const e = this.exports;
+        const size = e.korvel_workbook_sheet();
+        return this.text(e.korvel_workbook_text(), size);
+    }
+
+    // A workbook written from a plant list's CSV output as it comes, as korvel-calc -o
+    // FILE.xlsx writes it, with its entries in stored deflate blocks: write(bytes) each piece
+    // of the output (false once the workbook cannot take more), then finish(), which returns
+    // {blob} or {fault}. `layout()` gives {tab, titleRows, sheet} (tab: separated by tabs; the
+    // rows above the header; the sheet's name), asked for at the first piece, by when the run
+    // knows them.
+    workbookWriter(layout) {
         const e = this.exports;
         const put = (bytes) => {
             const pointer = e.korvel_write_input(bytes.length);
             new Uint8Array(e.memory.buffer, pointer, bytes.length).set(bytes);
         };
-        put(this.encoder.encode(sheet));
-        e.korvel_write_start(tab ? 1 : 0, titleRows);
         const parts = [];
         const take = () => {
             const size = e.korvel_write_output_size();
@@ -228,19 +260,50 @@ globalThis.KorvelCalculator = class KorvelCalculator {
                 e.korvel_write_taken();
             }
         };
+        let started = false;
         let whole = true;
-        for (let at = 0; at < csv.size && whole; at += KorvelCalculator.PIECE_BYTES) {
-            put(new Uint8Array(await csv.slice(at, at + KorvelCalculator.PIECE_BYTES).arrayBuffer()));
-            whole = e.korvel_write_feed() === 1;
-            take();
+        const start = () => {
+            if (!started) {
+                started = true;
+                const {tab = false, titleRows = 0, sheet = ''} = layout();
+                put(this.encoder.encode(sheet));
+                e.korvel_write_start(tab ? 1 : 0, titleRows);
+            }
+        };
+        return {
+            write: (bytes) => {
+                start();
+                if (whole) {
+                    put(bytes);
+                    whole = e.korvel_write_feed() === 1;
+                    take();
+                }
+                return whole;
+            },
+            finish: () => {
+                start();
+                whole = whole && e.korvel_write_finish() === 1;
+                take();
+                if (!whole) {
+                    const size = e.korvel_write_fault();
+                    return {fault: size > 0 ? this.text(e.korvel_write_fault_text(), size) :
+                        'cannot write'};
+                }
+                return {blob: new Blob(parts, {type: KorvelCalculator.XLSX_TYPE})};
+            },
+        };
+    }
+
+    // A plant list's CSV output (a Blob) as a workbook: workbookWriter's, all at once.
+    async writeWorkbook(csv, {tab = false, titleRows = 0, sheet = ''} = {}) {
+        const writer = this.workbookWriter(() => ({tab, titleRows, sheet}));
+        for (let at = 0; at < csv.size; at += KorvelCalculator.PIECE_BYTES) {
+            const piece = csv.slice(at, at + KorvelCalculator.PIECE_BYTES);
+            if (!writer.write(new Uint8Array(await piece.arrayBuffer()))) {
+                break;
+            }
         }
-        whole = whole && e.korvel_write_finish() === 1;
-        take();
-        if (!whole) {
-            const size = e.korvel_write_fault();
-            return {fault: size > 0 ? this.text(e.korvel_write_fault_text(), size) : 'cannot write'};
-        }
-        return {blob: new Blob(parts, {type: KorvelCalculator.XLSX_TYPE})};
+        return writer.finish();
     }
 
     // The working of the texts given to the last calculate: korvel-calc's --explain block.

@@ -10,6 +10,8 @@
     const section = byId('plant');
     const fileInput = byId('plant-file');
     const explain = byId('plant-explain');
+    const sheetLine = byId('plant-sheet-line');
+    const sheetChoice = byId('plant-sheet');
     const progressLine = byId('plant-progress-line');
     const progress = byId('plant-progress');
     const status = byId('plant-status');
@@ -48,6 +50,8 @@
     // Where each record of the output begins, found by one pass over its bytes as they come:
     // a record ends at CR LF, LF or CR outside quotes. korvel-calc quotes every field that
     // holds a quote, so a quote outside a quoted field cannot occur and each quote toggles.
+    // The next quote, CR and LF are found with indexOf, which the browser runs natively, not
+    // byte by byte in script (a 10,000-row list is read in at most 1 s).
     class RecordStarts {
         constructor() {
             this.starts = [0];
@@ -57,28 +61,47 @@
         }
         add(bytes) {
             const starts = this.starts;
-            let quoted = this.quoted;
-            let afterCr = this.afterCr;
             const base = this.size;
-            for (let i = 0; i < bytes.length; ++i) {
-                const b = bytes[i];
-                if (afterCr) {
-                    afterCr = false;
-                    if (b === 0x0A) {
-                        starts[starts.length - 1] = base + i + 1;
-                        continue;
-                    }
-                }
-                if (b === 0x22) {
-                    quoted = !quoted;
-                } else if (!quoted && (b === 0x0A || b === 0x0D)) {
-                    starts.push(base + i + 1);
-                    afterCr = b === 0x0D;
+            const n = bytes.length;
+            const next = (byte, from) => {
+                const at = bytes.indexOf(byte, from);
+                return at < 0 ? n : at;
+            };
+            let i = 0;
+            if (this.afterCr && n > 0) {
+                this.afterCr = false;
+                if (bytes[0] === 0x0A) {
+                    starts[starts.length - 1] = base + 1;
+                    i = 1;
                 }
             }
-            this.quoted = quoted;
-            this.afterCr = afterCr;
-            this.size += bytes.length;
+            let quote = next(0x22, i);
+            let cr = next(0x0D, i);
+            let lf = next(0x0A, i);
+            while (i < n) {
+                const end = Math.min(cr, lf);
+                if (this.quoted && quote === n) {
+                    break;  // the quoted field goes on in the next bytes
+                }
+                if (this.quoted || quote < end) {
+                    // A quote that opens or closes a quoted field.
+                    this.quoted = !this.quoted;
+                    i = quote + 1;
+                } else if (end === n) {
+                    break;
+                } else if (cr + 1 === lf && lf < n) {
+                    starts.push(base + lf + 1);
+                    i = lf + 1;
+                } else {
+                    starts.push(base + end + 1);
+                    this.afterCr = end === cr && end + 1 === n;
+                    i = end + 1;
+                }
+                quote = quote < i ? next(0x22, i) : quote;
+                cr = cr < i ? next(0x0D, i) : cr;
+                lf = lf < i ? next(0x0A, i) : lf;
+            }
+            this.size += n;
         }
         // The number of records; a record's bytes run from starts[i] to starts[i + 1].
         get count() {
@@ -354,15 +377,19 @@
     };
 
     let generation = 0;  // a new list stops the run of the one before
+    let listFile = null;  // the list read last, read again on another of its sheets
     let saved = null;  // {blob, name} of the last complete output
     let savedUrl = null;
 
-    // Reads a list; a file the browser cannot read (changed or removed meanwhile, or an output
-    // too large to read back) ends with its reason, never with the page stuck at "reading".
-    async function readList(file) {
+    // Reads a list (a workbook's sheet of that name, else its first shown); a file the browser
+    // cannot read (changed or removed meanwhile, or an output too large to read back) ends with
+    // its reason, never with the page stuck at "reading".
+    async function readList(file, sheet = '') {
         const mine = generation + 1;
+        listFile = file;
+        sheetLine.hidden ||= sheet === '';
         try {
-            await readListOrThrow(file);
+            await readListOrThrow(file, sheet);
         } catch (error) {
             if (mine !== generation) {
                 return;
@@ -376,7 +403,17 @@
         }
     }
 
-    async function readListOrThrow(file) {
+    // A workbook of several worksheets offers them all, in its order, hidden ones marked (as
+    // korvel-calc --sheet reads any of them by name), the one read chosen.
+    function offerSheets({sheets, sheet}) {
+        sheetChoice.replaceChildren(...sheets.map(({name, hidden}) =>
+            new Option(hidden ? `${name}（隐藏 / hidden）` : name, name)));
+        sheetChoice.selectedIndex = sheets.findIndex(({name}) => name === sheet);
+        sheetLine.hidden = sheets.length < 2;
+    }
+    sheetChoice.addEventListener('change', () => readList(listFile, sheetChoice.value));
+
+    async function readListOrThrow(file, sheet) {
         const mine = ++generation;
         saved = null;
         saveLine.hidden = true;
@@ -410,6 +447,9 @@
             partsSize = 0;
         };
         const records = new RecordStarts();
+        // A workbook opened is saved as a workbook, written from the output as it comes: the
+        // output is not read back for it (a 10,000-row workbook is read in at most 1 s).
+        let workbookOut = null;
         const take = () => {
             const bytes = run.take();
             if (bytes.length > 0) {
@@ -419,6 +459,7 @@
                     keep();
                 }
                 records.add(bytes);
+                workbookOut?.write(bytes);
             }
         };
         let going = true;
@@ -427,14 +468,23 @@
         let workbook = null;
         const start = new Uint8Array(await file.slice(0, 8).arrayBuffer());
         if (calculator.workbookKind(start) !== 'text') {
+            workbookOut = calculator.workbookWriter(() => ({
+                tab: run.summary().separator === 'tab',
+                titleRows: run.summary().titleRows,
+                sheet: calculator.workbookSheet(),
+            }));
             workbook = await calculator.readWorkbook(file, (csv) => {
-                going = mine === generation && run.feed(csv);
+                if (mine !== generation) {
+                    return false;  // the module's run and writer are the next list's now
+                }
+                going = run.feed(csv);
                 take();
                 return going;
-            });
+            }, sheet);
             if (mine !== generation) {
                 return;
             }
+            offerSheets(workbook);
             if (workbook.fault !== '') {
                 progressLine.hidden = true;
                 status.textContent = `${file.name}：${workbook.fault}`;
@@ -482,14 +532,8 @@
         printNote.textContent = `${sheets} 页计算书超过一次打印的 ${MOST_SHEETS} 页：请用 ` +
             `korvel-calc --sheets。 / ${sheets} sheets are more than the ${MOST_SHEETS} of one ` +
             'print job: use korvel-calc --sheets.';
-        if (workbook !== null) {
-            // A workbook opened is saved as a workbook.
-            const written = await calculator.writeWorkbook(blob, {
-                tab: summary.separator === 'tab', titleRows: summary.titleRows,
-                sheet: workbook.sheet});
-            if (mine !== generation) {
-                return;
-            }
+        if (workbookOut !== null) {
+            const written = workbookOut.finish();
             saved = written.blob ? {blob: written.blob, name: outputName(file.name)} : null;
         }
         saveLine.hidden = saved === null;

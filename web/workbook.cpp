@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "plant/xlsx_read.h"
 #include "plant/xlsx_write.h"
@@ -46,12 +47,14 @@ KORVEL_EXPORT(korvel_workbook_kind) int korvel_workbook_kind(int size) {
         std::string_view(reading->input).substr(0, static_cast<std::size_t>(size))));
 }
 
-// Starts reading a workbook of `size` bytes, its first worksheet that is shown.
-KORVEL_EXPORT(korvel_workbook_start) void korvel_workbook_start(double size) {
+// Starts reading a workbook of `size` bytes: with `named`, the sheet named as written to
+// korvel_workbook_input, else its first worksheet that is shown.
+KORVEL_EXPORT(korvel_workbook_start) void korvel_workbook_start(double size, int named) {
+    std::string sheet = named != 0 && reading != nullptr ? reading->input : std::string();
     reading = std::make_unique<Reading>();
     Reading& r = *reading;
     r.reader = std::make_unique<korvel::plant::WorkbookReader>(
-        static_cast<std::uint64_t>(size), "",
+        static_cast<std::uint64_t>(size), std::move(sheet),
         [&r](std::string_view csv) {
             r.csv += csv;
             return true;
@@ -146,6 +149,29 @@ KORVEL_EXPORT(korvel_workbook_sheet) int korvel_workbook_sheet() {
     }
     reading->text = reading->reader->sheetName();
     return static_cast<int>(reading->text.size());
+}
+
+// The workbook's worksheets (once its list of them is read): how many, then each one's name
+// (its size, then korvel_workbook_text) and whether it is hidden.
+KORVEL_EXPORT(korvel_workbook_sheet_count) int korvel_workbook_sheet_count() {
+    return reading != nullptr && reading->reader != nullptr
+               ? static_cast<int>(reading->reader->worksheets().size())
+               : 0;
+}
+
+KORVEL_EXPORT(korvel_workbook_sheet_name) int korvel_workbook_sheet_name(int index) {
+    if (index < 0 || index >= korvel_workbook_sheet_count()) {
+        return 0;
+    }
+    reading->text = reading->reader->worksheets()[static_cast<std::size_t>(index)].name;
+    return static_cast<int>(reading->text.size());
+}
+
+KORVEL_EXPORT(korvel_workbook_sheet_hidden) int korvel_workbook_sheet_hidden(int index) {
+    return index >= 0 && index < korvel_workbook_sheet_count() &&
+                   reading->reader->worksheets()[static_cast<std::size_t>(index)].hidden
+               ? 1
+               : 0;
 }
 
 KORVEL_EXPORT(korvel_workbook_text) const char* korvel_workbook_text() {

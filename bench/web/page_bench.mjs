@@ -12,7 +12,9 @@
 //   plant list   a generated list of 10,000 rows (tests/web/generate_rows.py) opened in the
 //                page: from the file chosen to its table drawn and the output ready to save.
 //                Goal: at most 1 s (median of 5). The same for those rows as a workbook
-//                (.xlsx), whose save is a workbook too: at most 1 s. The same rows a hundred times over, a
+//                (.xlsx), whose save is a workbook too: at most 1 s. Beside each, the page's
+//                own part: from the file input's change event, which the browser fires once
+//                it has the file, so that the harness's own time to hand it over shows apart. The same rows a hundred times over, a
 //                million rows (43 MB): the whole run, and the longest time between two
 //                frames the page drew meanwhile. Goal: the page stays live, no frame waits
 //                more than 250 ms.
@@ -167,6 +169,9 @@ async function plantRun(file) {
     });
     const chosen = await plantPage.evaluate(() => {
         window.frameGaps = [];
+        document.addEventListener('change', () => {
+            window.plantChanged ??= performance.now();
+        }, { capture: true });
         return performance.now();
     });
     await plantPage.setInputFiles('#plant-file', file);
@@ -176,6 +181,7 @@ async function plantRun(file) {
     const result = await plantPage.evaluate(() => new Promise((resolve) =>
         requestAnimationFrame(() => setTimeout(() => resolve({
             drawn: performance.now(),
+            changed: window.plantChanged,
             rows: document.querySelectorAll('#plant-table tbody tr:not(.spacer)').length,
             longestGap: Math.max(...window.frameGaps),
         })))));
@@ -183,15 +189,22 @@ async function plantRun(file) {
     if (result.rows === 0) {
         throw new Error('the plant list drew no table');
     }
-    return { ms: result.drawn - chosen, longestGap: result.longestGap };
+    return { ms: result.drawn - chosen, own: result.drawn - result.changed,
+        longestGap: result.longestGap };
 }
 const tenThousandRuns = [];
+const tenThousandOwn = [];
 for (let i = 0; i < 5; ++i) {
-    tenThousandRuns.push((await plantRun(tenThousand)).ms);
+    const run = await plantRun(tenThousand);
+    tenThousandRuns.push(run.ms);
+    tenThousandOwn.push(run.own);
 }
 const workbookRuns = [];
+const workbookOwn = [];
 for (let i = 0; i < 5; ++i) {
-    workbookRuns.push((await plantRun(workbook)).ms);
+    const run = await plantRun(workbook);
+    workbookRuns.push(run.ms);
+    workbookOwn.push(run.own);
 }
 const millionRun = await plantRun(million);
 fs.rmSync(folder, { recursive: true, force: true });
@@ -227,9 +240,13 @@ console.log('plant list, file chosen to table drawn and output ready:');
 console.log(`  10,000 rows    median ${ms(median(tenThousandRuns))} of 5 (min ` +
     `${ms(Math.min(...tenThousandRuns))}, max ${ms(Math.max(...tenThousandRuns))}); goal: at ` +
     `most 1 s: ${plantMet ? 'met' : 'MISSED'}`);
+console.log(`    the page's own part (change event to table drawn) median ` +
+    `${ms(median(tenThousandOwn))}`);
 console.log(`  10,000 rows as a workbook (.xlsx) median ${ms(median(workbookRuns))} of 5 (min ` +
     `${ms(Math.min(...workbookRuns))}, max ${ms(Math.max(...workbookRuns))}); goal: at most ` +
     `1 s: ${workbookMet ? 'met' : 'MISSED'}`);
+console.log(`    the page's own part (change event to table drawn) median ` +
+    `${ms(median(workbookOwn))}`);
 console.log(`  1,000,000 rows ${(millionRun.ms / 1000).toFixed(1)} s, longest time between two ` +
     `frames ${ms(millionRun.longestGap)}; goal: at most 250 ms: ${liveMet ? 'met' : 'MISSED'}`);
 process.exit(paintMet && clickMet && plantMet && workbookMet && liveMet ? 0 : 1);

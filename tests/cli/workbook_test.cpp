@@ -56,7 +56,8 @@ constexpr std::string_view kMain =
 
 struct SheetPart {
     std::string name;
-    std::string data;  // what <sheetData> holds
+    std::string data;        // what <sheetData> holds
+    std::string state = "";  // "hidden" or "veryHidden"; none when empty
 };
 
 // A workbook of these sheets, with a shared-strings table when `strings` is given.
@@ -69,8 +70,10 @@ std::string Workbook(const std::vector<SheetPart>& sheets,
     std::vector<Part> parts;
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         const std::string n = std::to_string(i + 1);
-        workbook +=
-            "<sheet name=\"" + sheets[i].name + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        const std::string state =
+            sheets[i].state.empty() ? "" : " state=\"" + sheets[i].state + "\"";
+        workbook += "<sheet name=\"" + sheets[i].name + "\" sheetId=\"" + n + "\"" + state +
+                    " r:id=\"rId" + n + "\"/>";
         relationships += "<Relationship Id=\"rId" + n +
                          "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
                          "relationships/worksheet\" Target=\"worksheets/sheet" +
@@ -98,6 +101,7 @@ struct Read {
     std::optional<plant::Report> fault;
     std::vector<plant::Report> notices;
     std::string sheet;
+    std::vector<plant::Worksheet> worksheets;
 };
 
 Read ReadBytes(const std::string& file, const std::string& sheet = "") {
@@ -120,6 +124,7 @@ Read ReadBytes(const std::string& file, const std::string& sheet = "") {
     EXPECT_EQ(whole, !reader.fault());
     read.fault = reader.fault();
     read.sheet = reader.sheetName();
+    read.worksheets = reader.worksheets();
     return read;
 }
 
@@ -275,6 +280,42 @@ TEST(WorkbookSheets, TheFirstShownOrTheNamedOne) {
     EXPECT_EQ(read.fault->message,
               "no sheet named \"other\" in the workbook (its sheets: \"计算\", \"Other\")");
     EXPECT_EQ(read.csv, "");
+}
+
+// The worksheets a reader offers to choose from: every one in the workbook's order, hidden
+// ones marked, each of which it then reads by name; the first shown is read when none is
+// named.
+TEST(WorkbookSheets, ListedInOrderHiddenOnesMarked) {
+    const std::string file = Workbook({{"Old", OneCell(R"(<c><v>1</v></c>)"), "hidden"},
+                                       {"清单", OneCell(R"(<c><v>2</v></c>)")},
+                                       {"Spare", OneCell(R"(<c><v>3</v></c>)"), "veryHidden"},
+                                       {"Last", OneCell(R"(<c><v>4</v></c>)"), "visible"}});
+    const std::vector<std::pair<std::string, bool>> expected{
+        {"Old", true}, {"清单", false}, {"Spare", true}, {"Last", false}};
+    const auto listed = [](const Read& read) {
+        std::vector<std::pair<std::string, bool>> sheets;
+        for (const plant::Worksheet& sheet : read.worksheets) {
+            sheets.emplace_back(sheet.name, sheet.hidden);
+        }
+        return sheets;
+    };
+    const Read first = ReadBytes(file);
+    EXPECT_EQ(first.sheet, "清单");
+    EXPECT_EQ(first.csv, "2\n");
+    EXPECT_EQ(listed(first), expected);
+    const std::string cells[] = {"1\n", "2\n", "3\n", "4\n"};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Read read = ReadBytes(file, expected[i].first);
+        EXPECT_EQ(read.sheet, expected[i].first);
+        EXPECT_EQ(read.csv, cells[i]) << expected[i].first;
+        EXPECT_EQ(listed(read), expected);
+    }
+    // A sheet not there: the list is still known, for the choice to be offered again.
+    const Read missing = ReadBytes(file, "Gone");
+    ASSERT_TRUE(missing.fault);
+    EXPECT_EQ(listed(missing), expected);
+    // A file that is no workbook lists none.
+    EXPECT_TRUE(ReadBytes(Zip({{"xl/workbook.bin", "?"}})).worksheets.empty());
 }
 
 std::string Compound(std::u16string_view stream) {

@@ -436,6 +436,102 @@ describe('workbooks in the page', () => {
         }
     });
 
+    // A workbook of several worksheets: the page offers each (hidden ones marked), reads the
+    // first shown, and the one chosen as korvel-calc --sheet NAME reads it; the workbook saved
+    // holds that sheet by its name. One sheet, or a CSV list, offers no choice.
+    test('a workbook of several sheets offers them and reads the one chosen', async () => {
+        const { page } = current;
+        const work = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-workbooks-'));
+        try {
+            const file = path.join(work, 'lines.xlsx');
+            // A name longer than a short string's room, and one of Chinese characters.
+            const second = 'Line 2 二号线带式输送机系统';
+            const sheets = [['Old', 'row_fault.csv', true], ['一号线', 'examples.csv', false],
+                [second, 'decimal_commas.csv', false]];
+            const made = spawnSync('python3', [path.join(ROOT, 'tests', 'web',
+                'workbook_of_sheets.py'), file, ...sheets.map(([name, list, hidden]) =>
+                `${name}${hidden ? ':hidden' : ''}=${path.join(DATA, list)}`)]);
+            assert.equal(made.status, 0, made.stderr.toString());
+            const choice = () => page.$eval('#plant-sheet', (select) => ({
+                options: Array.from(select.options, (option) => [option.value, option.text]),
+                chosen: select.value,
+            }));
+            // The table's cells (without the notes' flag), against korvel-calc's output for
+            // the same sheet read by Python's csv module.
+            const tableCells = () => page.$$eval('#plant-table tr', (rows) =>
+                rows.map((row) => Array.from(row.cells, (cell) => {
+                    const copy = cell.cloneNode(true);
+                    copy.querySelector('.mark')?.remove();
+                    return copy.textContent;
+                }).slice(1)));
+            const calcCells = (output) => JSON.parse(spawnSync('python3', ['-c',
+                'import csv, io, json, sys; print(json.dumps(list(csv.reader(io.StringIO(' +
+                'sys.stdin.buffer.read().decode("utf-8-sig"), newline="")))))'],
+            { input: output }).stdout);
+            const check = async (got, sheet) => {
+                assert.equal(got.stopped, false, `${sheet}: ${got.status}`);
+                const run = spawnSync(CALC, ['--csv', file, '--sheet', sheet]);
+                assert.equal(run.status, 0, `${sheet}: ${run.stderr}`);
+                assert.deepEqual(await tableCells(), calcCells(run.stdout), sheet);
+                const mine = path.join(work, 'korvel-calc.xlsx');
+                spawnSync(CALC, ['--csv', file, '--sheet', sheet, '-o', mine]);
+                const saved = path.join(work, 'page.xlsx');
+                fs.writeFileSync(saved, got.output);
+                assert.equal(cellsOf(saved), cellsOf(mine), `${sheet}: the page's workbook`);
+                const named = spawnSync(CALC, ['--csv', saved, '--sheet', sheet]);
+                assert.equal(named.status, 0, `${sheet}: the saved sheet's name: ${named.stderr}`);
+                assert.equal(await page.isVisible('#plant-sheet'), true);
+                assert.deepEqual(await choice(), {
+                    options: [['Old', 'Old（隐藏 / hidden）'], ['一号线', '一号线'],
+                        [second, second]],
+                    chosen: sheet,
+                });
+            };
+            await check(await open(page, file), '一号线');
+            for (const sheet of [second, 'Old', '一号线']) {
+                await page.selectOption('#plant-sheet', sheet);
+                await check(await ended(page), sheet);
+            }
+            for (const other of [path.join(WORKBOOKS, 'examples.libreoffice.xlsx'),
+                path.join(DATA, 'examples.csv')]) {
+                assert.equal((await open(page, other)).stopped, false, other);
+                assert.equal(await page.isHidden('#plant-sheet-line'), true, other);
+            }
+        } finally {
+            fs.rmSync(work, { recursive: true, force: true });
+        }
+    });
+
+    // Another sheet chosen while one is still being read: the reading before ends, and the
+    // list shown and saved is the last sheet chosen, whole.
+    test('a sheet chosen while another is read gives the one chosen last', async () => {
+        const { page } = current;
+        const work = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-workbooks-'));
+        try {
+            spawnSync('python3', [path.join(ROOT, 'tests', 'web', 'generate_rows.py'), work,
+                '10000']);
+            const file = path.join(work, 'long.xlsx');
+            const made = spawnSync('python3', [path.join(ROOT, 'tests', 'web',
+                'workbook_of_sheets.py'), file, `short=${path.join(DATA, 'examples.csv')}`,
+                `long=${path.join(work, 'rows.csv')}`]);
+            assert.equal(made.status, 0, made.stderr.toString());
+            assert.equal((await open(page, file)).stopped, false);
+            await page.selectOption('#plant-sheet', 'long');
+            await page.selectOption('#plant-sheet', 'short');
+            const got = await ended(page);
+            assert.equal(got.stopped, false, got.status);
+            assert.match(await page.textContent('#plant-status'), /^long\.xlsx：17 行/);
+            const saved = path.join(work, 'page.xlsx');
+            fs.writeFileSync(saved, got.output);
+            const mine = path.join(work, 'korvel-calc.xlsx');
+            spawnSync(CALC, ['--csv', file, '--sheet', 'short', '-o', mine]);
+            assert.equal(cellsOf(saved), cellsOf(mine));
+            assert.equal(await page.inputValue('#plant-sheet'), 'short');
+        } finally {
+            fs.rmSync(work, { recursive: true, force: true });
+        }
+    });
+
     test('a damaged or encrypted workbook stops with its reason', async () => {
         const { page } = current;
         const work = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-workbooks-'));

@@ -6,7 +6,7 @@ decoder (the WHATWG one, which follows GB18030-2022) is the one a user cannot sw
 table is taken from it: Debian's chromium, headless, decodes every two-byte code and every
 four-byte code below U+10000 with TextDecoder('gb18030'); this script checks the rest of the
 decoder (one-byte codes, the four-byte codes of U+10000 to U+10FFFF, codes beyond them) and
-writes the two-byte codes as one array and the four-byte codes as linear ranges.
+writes the two-byte codes as one array of steps and the four-byte codes as linear ranges.
 
 Run again only to follow a newer browser:  python3 tools/gb18030/make_table.py
 """
@@ -115,10 +115,16 @@ def main():
     w('// Two-byte codes: lead 0x81 to 0xFE, trail 0x40 to 0x7E and 0x80 to 0xFE, at')
     w('// (lead - 0x81) * 190 + trail - (trail < 0x7F ? 0x40 : 0x41); 0 where none is assigned')
     w(f'// ({unmapped} are not).')
+    w('// Each is kept as its step from the one before it (the first from 0), modulo 0x10000:')
+    w('// the long runs of consecutive code points become runs of ones, which the page\'s')
+    w('// compressed module holds in a third of the room the codes themselves take.')
+    w('// TwoByteCode in plant/gb18030.cpp adds the steps up once, at first use.')
     w('inline constexpr std::size_t kTrailCount = 190;')
-    w('inline constexpr std::array<std::uint16_t, 126 * kTrailCount> kTwoBytes = {')
-    for start in range(0, len(double), 12):
-        w('    ' + ' '.join(f'0x{max(c, 0):04X},' for c in double[start:start + 12]))
+    w('inline constexpr std::array<std::uint16_t, 126 * kTrailCount> kTwoByteSteps = {')
+    codes = [max(c, 0) for c in double]
+    steps = [(code - before) % 0x10000 for before, code in zip([0] + codes, codes)]
+    for start in range(0, len(steps), 12):
+        w('    ' + ' '.join(f'0x{c:04X},' for c in steps[start:start + 12]))
     w('};')
     w('')
     w('// Four-byte codes below U+10000 by their pointer ((b1 - 0x81) * 12600 + (b2 - 0x30) * 1260')
