@@ -823,7 +823,7 @@ void WorkbookReader::State::ChooseSheet() {
     if (wanted_.empty() && worksheets_.size() > 1 && notices_) {
         notices_(NoticeKind::FieldNote,
                  {0, "the workbook has " + std::to_string(worksheets_.size()) +
-                         " sheets: reading the first, \"" + sheetName_ +
+                         " sheets: reading the first shown, \"" + sheetName_ +
                          "\" (--sheet NAME reads another)"});
     }
     sheetPart_ = PartName("xl/", relationship(chosen->id)->target);
