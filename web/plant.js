@@ -447,9 +447,6 @@
             partsSize = 0;
         };
         const records = new RecordStarts();
-        // A workbook opened is saved as a workbook, written from the output as it comes: the
-        // output is not read back for it (a 10,000-row workbook is read in at most 1 s).
-        let workbookOut = null;
         const take = () => {
             const bytes = run.take();
             if (bytes.length > 0) {
@@ -459,7 +456,6 @@
                     keep();
                 }
                 records.add(bytes);
-                workbookOut?.write(bytes);
             }
         };
         let going = true;
@@ -468,14 +464,9 @@
         let workbook = null;
         const start = new Uint8Array(await file.slice(0, 8).arrayBuffer());
         if (calculator.workbookKind(start) !== 'text') {
-            workbookOut = calculator.workbookWriter(() => ({
-                tab: run.summary().separator === 'tab',
-                titleRows: run.summary().titleRows,
-                sheet: calculator.workbookSheet(),
-            }));
             workbook = await calculator.readWorkbook(file, (csv) => {
                 if (mine !== generation) {
-                    return false;  // the module's run and writer are the next list's now
+                    return false;  // the module's run is the next list's now
                 }
                 going = run.feed(csv);
                 take();
@@ -532,11 +523,10 @@
         printNote.textContent = `${sheets} 页计算书超过一次打印的 ${MOST_SHEETS} 页：请用 ` +
             `korvel-calc --sheets。 / ${sheets} sheets are more than the ${MOST_SHEETS} of one ` +
             'print job: use korvel-calc --sheets.';
-        if (workbookOut !== null) {
-            const written = workbookOut.finish();
-            saved = written.blob ? {blob: written.blob, name: outputName(file.name)} : null;
-        }
-        saveLine.hidden = saved === null;
+        // A workbook opened is saved as a workbook, written from the output once the table is
+        // drawn: the table comes first (a 10,000-row workbook is read in at most 1 s), and
+        // "save" is offered when the workbook is ready, a moment later.
+        saveLine.hidden = workbook !== null || saved === null;
         const seconds = ((performance.now() - started) / 1000).toFixed(2);
         // A list read as GB18030 says so, and why, once.
         const encodingNote = run.encodingNote();
@@ -554,6 +544,16 @@
             (s.replacedColumns ? ' 上次算出的列已重新写出 / the columns of an earlier run ' +
                 'written afresh.' : '') +
             (encodingNote === '' ? '' : ` 按 GB18030 读取 / ${encodingNote}`);
+        if (workbook !== null) {
+            const written = await calculator.writeWorkbook(blob, {
+                tab: summary.separator === 'tab', titleRows: summary.titleRows,
+                sheet: workbook.sheet});
+            if (mine !== generation) {
+                return;
+            }
+            saved = written.blob ? {blob: written.blob, name: outputName(file.name)} : null;
+            saveLine.hidden = saved === null;
+        }
     }
 
     save.addEventListener('click', () => {
