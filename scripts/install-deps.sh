@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a group of make targets needs, and only those that are
-# missing, so a second run is quiet and quick. Usage: install-deps.sh GROUP...
+# missing, so a second run is quiet and quick. Usage: install-deps.sh [--check] GROUP...
 # Groups: build (compile the calculator and its tests), qt (compile the window),
 #         sanitize (the sanitizer and fuzz builds), run (open the window),
 #         test (every test, benchmark tool and checker that `make test` uses),
@@ -47,6 +47,10 @@ fonts-arphic-gbsn00lp fonts-arphic-gkai00mp g++-aarch64-linux-gnu qemu-user pyth
 # Korvel's back: the largest group, installed last.
 groups[libreoffice]="libreoffice-calc-nogui"
 
+# --check GROUP...: install nothing; exit 0 when every package of the groups is there, else 1.
+check=0
+[[ ${1:-} != --check ]] || { check=1; shift; }
+
 wanted=()
 for group in "$@"; do
   [[ -n ${groups[$group]+x} ]] || { echo "install-deps: unknown group '$group'" >&2; exit 2; }
@@ -66,6 +70,8 @@ for package in "${wanted[@]}"; do
   present[$package]=1 # named by two groups, asked for once
   missing+=("$package")
 done
+
+((!check)) || exit $((${#missing[@]} > 0))
 
 sudo=()
 ((EUID == 0)) || sudo=(sudo)

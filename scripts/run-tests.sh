@@ -63,7 +63,10 @@ wanted() {
 }
 installs=()
 declare -A install_groups=() install_names=()
+# An installation with nothing to install is not queued: the suites that need it start at once.
 queue() {
+  # shellcheck disable=SC2086 # the groups are words
+  ! bash scripts/install-deps.sh --check $2 || return 0
   installs+=("packages-$1")
   install_groups[packages-$1]=$2
   install_names[packages-$1]=$3
@@ -173,25 +176,34 @@ finish() {
 
 start_install
 
-# The fuzz suite takes no place either: it starts alone, while Qt is unpacked and nothing else
-# can build, and what is left of it when the default and sanitizer suites start is mostly one
-# process; taking a place, it kept the sanitizer suite waiting for it.
-takes_place() { [[ $1 != packages-* && $1 != fuzz ]]; }
+# The fuzz suite builds no window: on a fresh machine it can start while Qt is unpacked and no
+# other suite can, and then it starts without a place, which it never takes; the default and
+# sanitizer suites take the two places once Qt is in, and what is left of the fuzz suite by
+# then is mostly one process. Where the packages are in, it waits for a place like the others:
+# beside the default and sanitizer builds from the start it held up the default suite, which
+# the Windows and the page's suites wait for.
+declare -A placed=()
 running=0
 while ((${#by_pid[@]} > 0 || ${#pending[@]} > 0)); do
   for i in "${!pending[@]}"; do
     suite=${pending[$i]}
-    if startable "$suite" && { ! takes_place "$suite" || ((running < 2)); }; then
-      start "$suite"
-      unset "pending[$i]"
-      pending=("${pending[@]}")
-      ! takes_place "$suite" || running=$((running + 1))
-      continue 2
+    startable "$suite" || continue
+    if [[ $suite == fuzz ]] && ((running == 0)); then
+      placed[$suite]=0
+    elif ((running < 2)); then
+      placed[$suite]=1
+      running=$((running + 1))
+    else
+      continue
     fi
+    start "$suite"
+    unset "pending[$i]"
+    pending=("${pending[@]}")
+    continue 2
   done
   wait -n -p pid
   status=$?
-  ! takes_place "${by_pid[$pid]}" || running=$((running - 1))
+  ((${placed[${by_pid[$pid]}]:-0} == 0)) || running=$((running - 1))
   finish "$pid" "$status"
 done
 
