@@ -240,18 +240,17 @@ globalThis.KorvelCalculator = class KorvelCalculator {
         return this.text(e.korvel_workbook_text(), size);
     }
 
-    // A workbook written from a plant list's CSV output as it comes, as korvel-calc -o
-    // FILE.xlsx writes it, with its entries in stored deflate blocks: write(bytes) each piece
-    // of the output (false once the workbook cannot take more), then finish(), which returns
-    // {blob} or {fault}. `layout()` gives {tab, titleRows, sheet} (tab: separated by tabs; the
-    // rows above the header; the sheet's name), asked for at the first piece, by when the run
-    // knows them.
-    workbookWriter(layout) {
+    // A plant list's CSV output (a Blob) as a workbook, as korvel-calc -o FILE.xlsx writes it,
+    // with its entries in stored deflate blocks: {blob} or {fault}. tab: separated by tabs;
+    // titleRows: the rows above the header; sheet: the sheet's name.
+    async writeWorkbook(csv, {tab = false, titleRows = 0, sheet = ''} = {}) {
         const e = this.exports;
         const put = (bytes) => {
             const pointer = e.korvel_write_input(bytes.length);
             new Uint8Array(e.memory.buffer, pointer, bytes.length).set(bytes);
         };
+        put(this.encoder.encode(sheet));
+        e.korvel_write_start(tab ? 1 : 0, titleRows);
         const parts = [];
         const take = () => {
             const size = e.korvel_write_output_size();
@@ -260,50 +259,21 @@ globalThis.KorvelCalculator = class KorvelCalculator {
                 e.korvel_write_taken();
             }
         };
-        let started = false;
         let whole = true;
-        const start = () => {
-            if (!started) {
-                started = true;
-                const {tab = false, titleRows = 0, sheet = ''} = layout();
-                put(this.encoder.encode(sheet));
-                e.korvel_write_start(tab ? 1 : 0, titleRows);
-            }
-        };
-        return {
-            write: (bytes) => {
-                start();
-                if (whole) {
-                    put(bytes);
-                    whole = e.korvel_write_feed() === 1;
-                    take();
-                }
-                return whole;
-            },
-            finish: () => {
-                start();
-                whole = whole && e.korvel_write_finish() === 1;
-                take();
-                if (!whole) {
-                    const size = e.korvel_write_fault();
-                    return {fault: size > 0 ? this.text(e.korvel_write_fault_text(), size) :
-                        'cannot write'};
-                }
-                return {blob: new Blob(parts, {type: KorvelCalculator.XLSX_TYPE})};
-            },
-        };
-    }
-
-    // A plant list's CSV output (a Blob) as a workbook: workbookWriter's, all at once.
-    async writeWorkbook(csv, {tab = false, titleRows = 0, sheet = ''} = {}) {
-        const writer = this.workbookWriter(() => ({tab, titleRows, sheet}));
-        for (let at = 0; at < csv.size; at += KorvelCalculator.PIECE_BYTES) {
+        for (let at = 0; at < csv.size && whole; at += KorvelCalculator.PIECE_BYTES) {
             const piece = csv.slice(at, at + KorvelCalculator.PIECE_BYTES);
-            if (!writer.write(new Uint8Array(await piece.arrayBuffer()))) {
-                break;
-            }
+            put(new Uint8Array(await piece.arrayBuffer()));
+            whole = e.korvel_write_feed() === 1;
+            take();
         }
-        return writer.finish();
+        whole = whole && e.korvel_write_finish() === 1;
+        take();
+        if (!whole) {
+            const size = e.korvel_write_fault();
+            return {fault: size > 0 ? this.text(e.korvel_write_fault_text(), size) :
+                'cannot write'};
+        }
+        return {blob: new Blob(parts, {type: KorvelCalculator.XLSX_TYPE})};
     }
 
     // The working of the texts given to the last calculate: korvel-calc's --explain block.

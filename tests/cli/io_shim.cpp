@@ -16,6 +16,8 @@
 
 namespace {
 
+using OpenFunction = int (*)(const char*, int, ...);
+
 template <typename Function>
 Function Next(const char* name) {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
@@ -26,7 +28,6 @@ void Log(std::string_view line) {
     if (path == nullptr) {
         return;
     }
-    using OpenFunction = int (*)(const char*, int, ...);
     static const auto open = Next<OpenFunction>("open");
     const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd >= 0) {
@@ -43,6 +44,16 @@ bool RefusesTmpfile(int flags) {
 
 bool TakesMode(int flags) {
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+// What open and open64 do alike, once each has taken its mode from its own arguments: an
+// unnamed file refused when the test asks, else the library's own function.
+int OpenThrough(OpenFunction next, const char* path, int flags, mode_t mode) {
+    if (RefusesTmpfile(flags)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return next(path, flags, mode);
 }
 
 }  // namespace
@@ -76,12 +87,8 @@ int open(const char* path, int flags, ...) {
         mode = static_cast<mode_t>(va_arg(arguments, unsigned));
         va_end(arguments);
     }
-    if (RefusesTmpfile(flags)) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    static const auto next = Next<int (*)(const char*, int, ...)>("open");
-    return next(path, flags, mode);
+    static const auto next = Next<OpenFunction>("open");
+    return OpenThrough(next, path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
@@ -92,12 +99,8 @@ int open64(const char* path, int flags, ...) {
         mode = static_cast<mode_t>(va_arg(arguments, unsigned));
         va_end(arguments);
     }
-    if (RefusesTmpfile(flags)) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    static const auto next = Next<int (*)(const char*, int, ...)>("open64");
-    return next(path, flags, mode);
+    static const auto next = Next<OpenFunction>("open64");
+    return OpenThrough(next, path, flags, mode);
 }
 
 }  // extern "C"

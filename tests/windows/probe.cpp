@@ -274,6 +274,19 @@ HWND EditOf(HWND form, std::wstring_view name) {
     return nullptr;
 }
 
+// Opens the clipboard, waiting for it a while: wine hands the last clipboard over to X for a
+// moment after each paste. False, with a message, when it stays taken.
+bool OpenClipboardWaiting() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (OpenClipboard(nullptr) != FALSE) {
+            return true;
+        }
+        Sleep(50);
+    }
+    std::fputs("korvel-probe: the clipboard is taken\n", stderr);
+    return false;
+}
+
 int Act(std::wstring_view what, int argc, wchar_t** argv) {
     HWND form = FindWindowW(L"KorvelForm1", L"Korvel");
     HWND control = form == nullptr ? nullptr : EditOf(form, argv[2]);
@@ -312,16 +325,7 @@ int Act(std::wstring_view what, int argc, wchar_t** argv) {
         }
         return 0;
     }
-    // Wine hands the last clipboard over to X for a moment after each paste.
-    bool open = false;
-    for (int attempt = 0; attempt < 100 && !open; ++attempt) {
-        open = OpenClipboard(nullptr) != FALSE;
-        if (!open) {
-            Sleep(50);
-        }
-    }
-    if (!open) {
-        std::fputs("korvel-probe: the clipboard is taken\n", stderr);
+    if (!OpenClipboardWaiting()) {
         return 1;
     }
     EmptyClipboard();
@@ -339,15 +343,7 @@ int Act(std::wstring_view what, int argc, wchar_t** argv) {
 
 // The clipboard's Unicode text, as UTF-8 in hex (its line ends kept).
 int ProbeClipboard() {
-    bool open = false;
-    for (int attempt = 0; attempt < 100 && !open; ++attempt) {
-        open = OpenClipboard(nullptr) != FALSE;
-        if (!open) {
-            Sleep(50);
-        }
-    }
-    if (!open) {
-        std::fputs("korvel-probe: the clipboard is taken\n", stderr);
+    if (!OpenClipboardWaiting()) {
         return 1;
     }
     std::wstring text;
